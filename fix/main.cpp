@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::printf(" LUNAR DISTANCE\n");
+    return 0;
+}
