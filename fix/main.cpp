@@ -1,7 +1,8 @@
-#include <cstdio>
+// The lunar-distance navigation program: the command line and the
+// environment are not used; the fix procedure runs the whole session.
+#include "fix/fix.h"
 
 int main()
 {
-    std::printf(" LUNAR DISTANCE\n");
-    return 0;
+    return runfix();
 }

@@ -1,0 +1,264 @@
+// Console dialogue: input layer, number-picking readers, prompted readers.
+#include "console/console.h"
+
+#include "foundations/foundations.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
+// ---------------------------------------------------------------------------
+// Input layer
+// ---------------------------------------------------------------------------
+
+namespace {
+
+char inbuf[4096];
+int inpos = 0;
+int inlen = 0;
+bool sawend = false; // standard input has ended (or failed): never read again
+bool ateof = false;  // a read has come back empty because of that
+
+// Refills the buffer; false at end of input or after a read error, which
+// is then remembered for good.
+bool fill()
+{
+    if (sawend) return false;
+    for (;;) {
+        const ssize_t r = read(STDIN_FILENO, inbuf, sizeof inbuf);
+        if (r > 0) {
+            inpos = 0;
+            inlen = static_cast<int>(r);
+            return true;
+        }
+        if (r < 0 && errno == EINTR) continue;
+        sawend = true;
+        inpos = inlen = 0;
+        return false;
+    }
+}
+
+} // namespace
+
+int conreadline(char* buf, int maxchars)
+{
+    std::fflush(stdout);
+    int n = 0;
+    while (n < maxchars) {
+        if (inpos >= inlen && !fill()) break;
+        const char c = inbuf[inpos++];
+        buf[n++] = c;
+        if (c == '\n') break;
+    }
+    buf[n] = '\0';
+    // A last line without a line end is an answer like any other; the end of
+    // input counts from the read that finds nothing at all.
+    if (n == 0 && sawend) ateof = true;
+    return n;
+}
+
+int conreadchar()
+{
+    std::fflush(stdout);
+    if (inpos >= inlen && !fill()) {
+        ateof = true;
+        return -1;
+    }
+    return static_cast<unsigned char>(inbuf[inpos++]);
+}
+
+void condiscard()
+{
+    if (!isatty(STDIN_FILENO)) return;
+    inpos = inlen = 0;
+    tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+bool coneof() { return ateof; }
+
+// ---------------------------------------------------------------------------
+// Number-picking line readers
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The persistent state of one number-picking reader.
+struct NumLine {
+    char str1[64];     // line buffer of a new read
+    char str2[64];     // saved copy of the last line read
+    char stringin[123]; // a blank and the saved line, cut into tokens
+};
+
+NumLine lineparsenth = {"", " ", ""};
+NumLine lineparse4nth = {"", " ", ""};
+NumLine lineparsefd = {"", " ", ""};
+
+const int NUMLINEMAX = 61;
+
+bool isdelim(char c) { return c == ' ' || c == ',' || c == ';'; }
+
+// Reads a new line for position 1 and saves it. Returns the token at
+// position n of the saved line (cut out in place, NUL-terminated), or null
+// when the default stands: an empty line (at most its line end) or end of
+// input at position 1, or fewer tokens than n.
+const char* picktoken(NumLine& st, int n)
+{
+    if (n <= 1) {
+        conreadline(st.str1, NUMLINEMAX);
+        std::strcpy(st.str2, st.str1);
+        if (std::strlen(st.str1) <= 1) return nullptr;
+        n = 1;
+    }
+    st.stringin[0] = ' ';
+    std::strcpy(st.stringin + 1, st.str2);
+    char* p = st.stringin;
+    int pos = 0;
+    for (;;) {
+        while (*p && isdelim(*p)) ++p;
+        if (!*p) return nullptr;
+        char* tok = p;
+        while (*p && !isdelim(*p)) ++p;
+        if (*p) *p++ = '\0';
+        if (++pos == n) return tok;
+    }
+}
+
+int pickint(NumLine& st, int n, int def)
+{
+    const char* tok = picktoken(st, n);
+    if (!tok) return def;
+    int v = 0;
+    if (!parseinteger(tok, v)) v = 0;
+    return v;
+}
+
+} // namespace
+
+int parsenth(int n, int def) { return pickint(lineparsenth, n, def); }
+
+int parse4nth(int automode, int n, int def)
+{
+    if (automode == 1) return def;
+    return pickint(lineparse4nth, n, def);
+}
+
+double parsefd(int n, double def)
+{
+    const char* tok = picktoken(lineparsefd, n);
+    if (!tok) return def;
+    double v = 0.0;
+    if (!parsedecimal(tok, v)) v = 0.0;
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// Prompted readers and the page separator
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const int PROMPTLINEMAX = 59;
+char lies1str[64];
+char lies2str[64];
+char lies20str[64];
+
+// Up to two numbers at the start of the line, each after optional white
+// space; the scan stops at the first missing number.
+void scantwo(const char* line, double& a, double& b)
+{
+    const char* end = line;
+    double v;
+    if (!parsedecimal(line, v, &end)) return;
+    a = v;
+    if (parsedecimal(end, v)) b = v;
+}
+
+} // namespace
+
+void lies1(int mode, double def, double& out)
+{
+    if (mode == 0)
+        std::printf(" [Default: %d ] Input: ", toint(def + 0.5));
+    else if (mode == 1)
+        std::printf(" [Default: %.1f ] Input: ", def);
+    else if (mode == 2)
+        std::printf(" [Default: %.2f ] Input: ", def);
+    else if (mode >= 3)
+        std::printf(" [Default: %.8f ] Input: ", def);
+    else if (mode == -2)
+        std::printf("   Input: ");
+    conreadline(lies1str, PROMPTLINEMAX);
+    double v;
+    out = parsedecimal(lies1str, v) ? v : def;
+}
+
+void lies2(double defdeg, double defmin, double& deg, double& min)
+{
+    std::printf("[Default: %.0f %.2f ] ", defdeg, defmin);
+    std::printf("Input: ");
+    conreadline(lies2str, PROMPTLINEMAX);
+    double d = defdeg;
+    double m = defmin;
+    scantwo(lies2str, d, m);
+    // The minutes take the sign of the degrees. A minus typed on zero
+    // degrees ("-0 30") marks a value below one degree as negative: it goes
+    // to the minutes, and the degrees become a plain zero.
+    const bool negzero = (d == 0 && std::signbit(d));
+    if (d < 0 || negzero)
+        m = -std::fabs(m);
+    else if (d > 0)
+        m = std::fabs(m);
+    if (negzero) d = 0.0;
+    deg = d;
+    min = m;
+}
+
+int skip(int n)
+{
+    if (n <= 0) return 0;
+    std::fputs(" >skip> \n", stdout);
+    for (int i = 0; i < n; ++i) std::fputs(" \n", stdout);
+    return n;
+}
+
+void lies20(double defdeg, double defmin, double& deg, double& min)
+{
+    std::printf("[Default: %f %f ] ", defdeg, defmin);
+    std::printf("Input: ");
+    conreadline(lies20str, PROMPTLINEMAX);
+    double d = defdeg;
+    double m = defmin;
+    scantwo(lies20str, d, m);
+    deg = d;
+    min = m;
+}
+
+int istop(int def)
+{
+    std::fputs("  \n", stdout);
+    std::fputs(" <<<<<< Enter 0 to STOP, or hit [ENTER] >>>>>> \n", stdout);
+    std::fputs("              Input: ", stdout);
+    char line[22];
+    conreadline(line, 21);
+    std::fputs(" \n", stdout);
+    int answer = def;
+    if (std::strlen(line) > 1) {
+        if (!parseinteger(line, answer)) answer = 0;
+    }
+    return answer == 0 ? 0 : 1;
+}
+
+void spaces()
+{
+    for (int i = 0; i < 30; ++i) std::fputs(" \n", stdout);
+}
+
+void pausx()
+{
+    std::fputs(" \n \n", stdout);
+    std::fputs("                    hit [enter] to continue...\n", stdout);
+    conreadchar();
+}

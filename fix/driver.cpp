@@ -1,0 +1,106 @@
+// The driver of the fix procedure: the stage loop, the start-up with its
+// banner, and the loop head.
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "fix/fix.h"
+#include "timescales/timescales.h"
+
+void eofcheck()
+{
+    if (!coneof()) return;
+    // Prompts end without a line end, so the stop line starts a line of its
+    // own.
+    std::printf("\n !!! end of input: run stopped\n");
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+stage dostart(fixstate& s)
+{
+    // The state starts with its built-in defaults; sight 2 takes the date,
+    // time and position of sight 1.
+    s = fixstate{};
+    s.sight2.year = s.sight1.year;
+    s.sight2.month = s.sight1.month;
+    s.sight2.day = s.sight1.day;
+    s.sight2.hour = s.sight1.hour;
+    s.sight2.minute = s.sight1.minute;
+    s.sight2.second = s.sight1.second;
+    s.sight2.latdeg = s.sight1.latdeg;
+    s.sight2.latmin = s.sight1.latmin;
+    s.sight2.londeg = s.sight1.londeg;
+    s.sight2.lonmin = s.sight1.lonmin;
+
+    // Makes sure that the Delta-T prediction file exists (its value is not
+    // needed here).
+    delta0x(s.sight1.year);
+    eofcheck();
+
+    skip(25);
+    static const char* const banner[] = {
+        " LUNAR DISTANCE for Astro-Navigation. V13 ",
+        " ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ ",
+        " Determine position of a ship at sea",
+        " by LUNAR DISTANCE to other celestial bodies.",
+        " Aproximate Date, Time & Position is required,",
+        " and precise Sextant result for Lunar Distance.",
+        " Sextant-height of Moon & second body needed,",
+        " expected in degrees and angular minutes,",
+        " Degrees positive for NORTH and EAST,",
+        " negative for SOUTH and WEST.",
+        " Three Sextant-values determine position & time.",
+        "   WARNING: There may be more than one solution.",
+        " The values are entered one after the other.",
+        " The program remembers the input-values.",
+        " PROGRAM-Details: ",
+        " a) Enter Date, Time and Position, and then",
+        "    1. and 2. observation by sextant.",
+        " b) Enter Lunar Distance. (Time auto-adjusted).",
+        " c) Finally auto-iteration until convergence.",
+        " (Delta-T prediction from file zuvuruve0x0.txt).\n",
+    };
+    for (const char* line : banner) std::printf("%s\n", line);
+    return stage::Reset;
+}
+
+stage dotop(fixstate&)
+{
+    return stage::Load;
+}
+
+int runfix()
+{
+    fixstate s;
+    stage st = stage::Start;
+    for (;;) {
+        stage cur = st;
+        switch (cur) {
+        case stage::Start: st = dostart(s); break;
+        case stage::Reset: st = doreset(s); break;
+        case stage::Top: st = dotop(s); break;
+        case stage::Load: st = doload(s); break;
+        case stage::Example: st = doexample(s); break;
+        case stage::Entry: st = doentry(s); break;
+        case stage::Reduce: st = doreduce(s); break;
+        case stage::ResultPage: st = doresultpage(s); break;
+        case stage::FinalPage: st = dofinalpage(s); break;
+        case stage::Store: st = dostore(s); break;
+        case stage::EphemerisPage: st = doephemerispage(s); break;
+        case stage::ObservationMenu: st = doobsmenu(s); break;
+        case stage::Renew: st = dorenew(s); break;
+        case stage::Fix: st = dofix(s); break;
+        case stage::FinalMenu: st = dofinalmenu(s); break;
+        case stage::Iterate: st = doiterate(s); break;
+        case stage::LunarPass: st = dolunarpass(s); break;
+        case stage::FinalWrite: st = dofinalwrite(s); break;
+        case stage::Close: st = doclose(s); break;
+        case stage::End: std::fflush(stdout); return 0;
+        }
+        // A stage that met the end of input ends the run here at the
+        // latest, so no loop of stages can run on without input. The
+        // closing wait is the one read whose end of input is normal.
+        if (cur != stage::Close) eofcheck();
+    }
+}

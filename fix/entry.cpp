@@ -1,0 +1,355 @@
+// The entry dialogue of one sight: page by page, every answer with the
+// remembered value as its default. In automatic mode every page is still
+// printed and each prompt takes its default without reading.
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "fix/fix.h"
+#include "foundations/foundations.h"
+#include "stars/stars.h"
+#include "timescales/timescales.h"
+
+namespace {
+
+void titleline()
+{
+    std::printf(" Astro-Navigation by LUNAR DISTANCE \n");
+}
+
+void header1(int obsno)
+{
+    std::printf(" ~~~~~~~~~~~ [%d.] Observation ~~~~~~~~~~~~~ \n\n", obsno);
+}
+
+void header2(int obsno)
+{
+    std::printf(" ~~~~~~~~~~~ [%d.] Observation ~~~~~~~~~~~~~\n\n", obsno);
+}
+
+void dateline(const sightrec& w)
+{
+    std::printf(" Year: %d   Month: %d   Day: %d\n", w.year, w.month, w.day);
+}
+
+void timeline(const sightrec& w)
+{
+    std::printf(" Time-UTC:  %d h %d min %d sec \n", w.hour, w.minute,
+                w.second);
+}
+
+// Page head with date, time and Delta-T.
+void datedeltahead(const fixstate& s)
+{
+    skip(25);
+    titleline();
+    header1(s.obsno);
+    dateline(s.worksight);
+    timeline(s.worksight);
+    std::printf(" Delta-T : %.2f sec\n", s.deltat);
+}
+
+// Absolute value of a body code without overflow.
+int absbody(int b)
+{
+    if (b >= 0) return b;
+    return b == INT_MIN ? INT_MAX : -b;
+}
+
+bool bodyaccepted(int obsno, int body)
+{
+    if (body > 8) return false;
+    bool moon = body == 2 || body == 3;
+    return obsno == 1 ? moon : !moon;
+}
+
+void bodyecho(int body)
+{
+    static const char* const echo[] = {
+        " => Sun lower rim",
+        " => Sun upper rim",
+        " => Moon lower rim",
+        " => Moon upper rim",
+        " => Planet Venus",
+        " => Planet Mars",
+        " => Planet Jupiter",
+        " => Planet Saturn",
+        " => Star (see catalog after Sextant-Data)",
+    };
+    if (body >= 0 && body <= 8) std::printf("%s\n", echo[body]);
+}
+
+// The body page, shown again until a body of this sight is chosen.
+void bodypage(fixstate& s)
+{
+    sightrec& w = s.worksight;
+    int readmode = s.automode;
+    for (;;) {
+        skip(25);
+        header1(s.obsno);
+        if (s.obsno == 1) std::printf(" Celestial object: Moon\n");
+        else std::printf(" Celestial object: Sun, Planet or Star\n");
+        std::printf("\n");
+        if (s.obsno == 2) std::printf(" 0=SUN lower rim,    1=UPPER rim of SUN\n");
+        if (s.obsno == 1) std::printf(" 2=MOON lower rim,   3=UPPER rim of MOON\n");
+        if (s.obsno == 2)
+            std::printf(" 4=VENUS, 5=MARS 6=JUPITER 7=SATURN 8=*STAR*\n");
+        std::printf("\n");
+        std::printf("###>  [Default: %d  ]   Input: ", w.body);
+        w.body = absbody(parse4nth(readmode, 1, w.body));
+        eofcheck();
+        bodyecho(w.body);
+        if (bodyaccepted(s.obsno, w.body)) break;
+        // In automatic mode the default cannot change: a remembered body
+        // that this sight does not accept is asked for at the keyboard
+        // rather than repeating the page for ever.
+        readmode = 0;
+    }
+    if (w.body == 8) {
+        w.star = starlist(s.automode, w.star);
+        eofcheck();
+    }
+}
+
+}  // namespace
+
+stage doentry(fixstate& s)
+{
+    sightrec& w = s.worksight;
+    const int automode = s.automode;
+
+    // 1. The working record.
+    if (s.obsno == 1) {
+        w = s.sight1;
+    } else {
+        w = s.sight2;
+        w.year = s.sight1.year;
+        w.month = s.sight1.month;
+        w.day = s.sight1.day;
+        w.hour = s.sight1.hour;
+        w.minute = s.sight1.minute;
+        w.second = s.sight1.second;
+        w.latdeg = s.sight1.latdeg;
+        w.latmin = s.sight1.latmin;
+        w.londeg = s.sight1.londeg;
+        w.lonmin = s.sight1.lonmin;
+    }
+
+    // 2. First page: the date (sight 1).
+    skip(25);
+    titleline();
+    header1(s.obsno);
+    if (s.obsno == 1) {
+        std::printf("###> Year: %d   Month: %d   Day: %d\n", w.year, w.month,
+                    w.day);
+        std::printf("                            Year Month Day\n");
+        std::printf(" [Default: %d %d %d ] Input: ", w.year, w.month, w.day);
+        w.year = parse4nth(automode, 1, w.year);
+        w.month = parse4nth(automode, 2, w.month);
+        w.day = parse4nth(automode, 3, w.day);
+        eofcheck();
+        if (w.year < -1999) w.year = -1999;
+        if (w.year > 5999) w.year = 5999;
+        if (w.year < 1500 || w.year > 2500)
+            std::printf(" Year outside the range of high precision!\n");
+        if (w.year <= 1582) {
+            std::printf("\n Dates before 1582-OCT-5 are JULIAN calender\n");
+            conreadchar();
+            eofcheck();
+        }
+    }
+
+    // 3. Time page.
+    skip(25);
+    if (s.obsno == 2) {
+        w.year = s.sight1.year;
+        w.month = s.sight1.month;
+        w.day = s.sight1.day;
+        w.hour = s.sight1.hour;
+        w.minute = s.sight1.minute;
+        w.second = s.sight1.second;
+    }
+    titleline();
+    header1(s.obsno);
+    dateline(w);
+    if (s.obsno == 1) {
+        std::printf("\n###> Time-UTC:  %d h %d min %d sec \n", w.hour,
+                    w.minute, w.second);
+        std::printf("                            Hour Min. Sec.\n");
+        std::printf(" [Default: %d %d %d ] Input: ", w.hour, w.minute,
+                    w.second);
+        w.hour = parse4nth(automode, 1, w.hour);
+        w.minute = parse4nth(automode, 2, w.minute);
+        w.second = parse4nth(automode, 3, w.second);
+        eofcheck();
+        s.sight1.year = w.year;
+        s.sight1.month = w.month;
+        s.sight1.day = w.day;
+        s.sight1.hour = w.hour;
+        s.sight1.minute = w.minute;
+        s.sight1.second = w.second;
+    } else {
+        s.sight2.year = s.sight1.year;
+        s.sight2.month = s.sight1.month;
+        s.sight2.day = s.sight1.day;
+        s.sight2.hour = s.sight1.hour;
+        s.sight2.minute = s.sight1.minute;
+        s.sight2.second = s.sight1.second;
+    }
+
+    // 4. Earth conditions (sight 1, keyboard only).
+    if (s.obsno == 1 && !automode) {
+        double dt, tp, pr;
+        int arg;
+        earthcon(w.year, s.deltat, s.temp, s.press, s.argset, dt, tp, pr,
+                 arg);
+        eofcheck();
+        s.deltat = dt;
+        s.temp = tp;
+        s.press = pr;
+        s.argset = arg;
+    }
+
+    // 5. Position pages.
+    datedeltahead(s);
+    s.jdut = julday(w.year, w.month, w.day, w.hour, w.minute, w.second);
+    s.gmst = green0mean(s.jdut);
+    Nutation((s.jdut - 2451545.0) / 36525.0, s.dpsi, s.deps, s.eps0, s.eps);
+
+    if (s.obsno == 1) {
+        s.jdstart = julday(s.sight1.year, s.sight1.month, s.sight1.day,
+                           s.sight1.hour, s.sight1.minute, s.sight1.second);
+
+        // Latitude: the default minutes carry the sign of the degrees.
+        std::printf("\n###> Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
+        std::printf("                        +-Degree Minute\n");
+        double defmin = w.latmin;
+        if (w.latdeg > 0) defmin = std::fabs(w.latmin);
+        else if (w.latdeg < 0) defmin = -std::fabs(w.latmin);
+        double deg = w.latdeg, min = defmin;
+        if (!automode) {
+            lies2(w.latdeg, defmin, deg, min);
+            eofcheck();
+        }
+        w.latdeg = toint(deg);
+        w.latmin = min;
+        double lat = w.latdeg + w.latmin / 60.0;
+        s.pos1lat = lat;
+        s.pos2lat = lat;
+        if (w.latdeg < 0) w.latmin = -std::fabs(w.latmin);
+        if (std::fabs(lat) > 90.0) {
+            std::printf("\n!!! ERROR, Latitude=%f\n", lat);
+            std::printf(" restart with new position\n");
+            conreadchar();
+            eofcheck();
+            return stage::Close;
+        }
+
+        // Longitude.
+        datedeltahead(s);
+        std::printf(" Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
+        std::printf("\n###>  Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
+        std::printf("                        +-Degree Minute\n");
+        deg = w.londeg;
+        min = w.lonmin;
+        if (!automode) {
+            lies2(w.londeg, w.lonmin, deg, min);
+            eofcheck();
+        }
+        w.londeg = toint(deg);
+        w.lonmin = min;
+        double lon = lim180(norm360(w.londeg + w.lonmin / 60.0));
+        s.pos1lon = lon;
+        s.pos2lon = lon;
+        if (w.londeg < 0) w.lonmin = -std::fabs(w.lonmin);
+    } else {
+        s.jdstart = julday(s.sight1.year, s.sight1.month, s.sight1.day,
+                           s.sight1.hour, s.sight1.minute, s.sight1.second);
+        s.jdend = s.jdstart;
+        int ideg, imin, iminr, isecr;
+        double dmin, dsec;
+        cxangle(s.pos2lat, ideg, imin, iminr, isecr, dmin, dsec);
+        w.latdeg = ideg;
+        w.latmin = dmin;
+        cxangle(s.pos2lon, ideg, imin, iminr, isecr, dmin, dsec);
+        w.londeg = ideg;
+        w.lonmin = dmin;
+    }
+
+    // Summary of the position.
+    datedeltahead(s);
+    if (s.obsno == 1) {
+        std::printf(" Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
+        std::printf(" Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
+    } else {
+        std::printf(" Course: %2.2f  Velocity: %2.2f\n", s.sight2.course,
+                    s.sight2.speed);
+        std::printf(" DR-Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
+        std::printf(" DR-Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
+    }
+
+    // 6. Body page (and the star menu).
+    bodypage(s);
+
+    // 7. Index correction (sight 1).
+    if (s.obsno == 1) {
+        skip(25);
+        titleline();
+        header2(s.obsno);
+        std::printf(w.body == 3 ? " => Moon upper rim\n" : " => Moon lower rim\n");
+        std::printf("\n       SEXTANT-Data:\n");
+        std::printf("\n###> Index correction(sext) Ic: %.2f' \n", s.ic);
+        std::printf("                         +-Minutes \n");
+        std::printf(" [Default: %.2f  ] Input: ", s.ic);
+        if (!automode) {
+            s.ic = parsefd(1, s.ic);
+            eofcheck();
+        }
+    }
+
+    // 8. Height of eye (read for sight 1, shown for sight 2).
+    skip(25);
+    titleline();
+    header2(s.obsno);
+    dateline(w);
+    timeline(w);
+    std::printf(" Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
+    std::printf(" Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
+    std::printf(" Index corr. Ic: %.2f'\n", s.ic);
+    std::printf("\n###> Height of eye: %.2f m \n", s.eye);
+    if (s.obsno == 1) {
+        std::printf("                         Meters \n");
+        std::printf(" [Default: %.2f  ] Input: ", s.eye);
+        if (!automode) {
+            s.eye = parsefd(1, s.eye);
+            eofcheck();
+        }
+        if (s.eye < 0.0) s.eye = 0.0;
+        if (s.eye > 40.0) s.eye = 40.0;
+    }
+
+    // 9. Sextant altitude.
+    skip(25);
+    titleline();
+    header2(s.obsno);
+    dateline(w);
+    timeline(w);
+    std::printf(" Latitude:  %d deg %.2f' \n", w.latdeg, w.latmin);
+    std::printf(" Longitude: %d deg %.2f' \n", w.londeg, w.lonmin);
+    std::printf(" Indx corr. Ic: %.1f' Height of eye: %.1fm \n", s.ic, s.eye);
+    std::printf("\n###> SEXTANT measurement: Hs= %d deg %3.2f'\n", w.hsdeg,
+                w.hsmin);
+    std::printf("                          +-Degrees  Min.\n");
+    double hdeg = w.hsdeg, hmin = w.hsmin;
+    if (!automode) {
+        lies2(w.hsdeg, w.hsmin, hdeg, hmin);
+        eofcheck();
+    }
+    w.hsdeg = toint(hdeg);
+    w.hsmin = hmin;
+    s.hs = std::floor(hdeg + 0.00000001) + hmin / 60.0;
+
+    return stage::Reduce;
+}

@@ -1,0 +1,45 @@
+// Pure computing helpers of the fix procedure: no console, no files, no state.
+#ifndef FIX_FIXCALC_H
+#define FIX_FIXCALC_H
+
+// Intersection of two lines of position. Each line runs through its intercept
+// point (lat, lon in degrees) perpendicular to its azimuth zn. The work is
+// done in a local plane: y is latitude, x is longitude times k, with k the
+// cosine of the mean latitude of the two points. The second point's longitude
+// is taken within 180 degrees of the first, so lines across the date line
+// intersect correctly.
+// Results: fixlat, fixlon (longitude in (-180, 180]), and the plane values k
+// and x of the fix (x in the first point's longitude frame). Returns 0 for a
+// good intersection; 1 when the lines are (nearly) parallel, in which case the
+// fix is the second intercept point and badlop is counted up. The caller
+// reports a bad intersection.
+int lopfix(double lat1, double lon1, double zn1, double lat2, double lon2,
+           double zn2, double& fixlat, double& fixlon, double& k, double& x,
+           int& badlop);
+
+// The smaller angle between two azimuths, 0 to 180 degrees.
+double azdiff(double zn1, double zn2);
+
+// Apparent lunar distance between the centres, degrees: the measured distance
+// with index correction and semi-diameters. limb < 1.5 (or exactly 1.5) is the
+// near limb of the Moon (add the Moon's semi-diameter), above 1.5 the far limb
+// (subtract it); for the Sun as second body (sunsd > 0) the Sun's
+// semi-diameter is added as well. ic, sdmoon and sunsd in arcminutes.
+double ldapparent(double ldmeas, double ic, double sdmoon, double limb,
+                  double sunsd);
+
+// Hour, minute and second of a time in hours, the seconds rounded (no carry of
+// 60 seconds into the minute, negative fields kept as computed).
+void hourfields(double t, int& hour, int& minute, int& second);
+
+// Apparent altitude of a body's centre, degrees, from the sextant altitude hs
+// (degrees), index correction ic, dip and augmented semi-diameter sda
+// (arcminutes): the lower limb adds the semi-diameter, the upper limb (body
+// codes 1 and 3) subtracts it; planets and stars have none.
+double apparentalt(int body, double hs, double ic, double dip, double sda);
+
+// The equation of time e (hours) as shown: signed whole minutes, and the
+// seconds, which carry the sign only when there are no whole minutes.
+void eotfields(double e, int& minutes, double& seconds);
+
+#endif  // FIX_FIXCALC_H

@@ -1,0 +1,244 @@
+// The lunar pass: the lunar-distance dialogue, the clearing of the measured
+// distance and the correction of the time of the sights.
+#include "fix/fix.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "console/console.h"
+#include "foundations/foundations.h"
+#include "moon/moon.h"
+#include "planets/planets.h"
+#include "sight/sight.h"
+#include "stars/stars.h"
+#include "sun/sun.h"
+
+namespace {
+
+// Hours of time per degree of lunar distance: the Moon moves about half a
+// degree an hour against the stars.
+const double hoursperdeg = 1.8;
+// A first pass that clears to a distance this far from the computed one
+// takes the apparent distance instead.
+const double fallbackdeg = 2.0;
+// Azimuth difference beyond which the distance cannot be cleared.
+const double azlimit = 150.0;
+// The time has settled when a cycle changes it by no more than this (hours).
+const double settled = 0.00014;
+// The corrected time may lie at most this far from the entered time (hours).
+const double runaway = 12.0;
+
+void waitenter()
+{
+    conreadchar();
+    eofcheck();
+}
+
+void line(const char* text) { std::printf("%s\n", text); }
+
+// The distance dialogue: limb, side and the measured distance. Returns false
+// after the azimuth error (the pass then ends).
+bool lddialogue(fixstate& s)
+{
+    std::printf("\n");
+    line(" ==> Enter LUNAR DISTANCE now:\n");
+    line(" Which Limb of Moon? 1=NEAR 2=FAR:");
+    lies1(0, s.limb, s.limb);
+    eofcheck();
+
+    if (azdiff(s.zn1, s.zn2) >= azlimit) {
+        std::printf("\n !!! ERROR: Diff. Azimut1,2 too big: %f %f\n", s.zn1,
+                    s.zn2);
+        line(" hit ENTER to restart!");
+        waitenter();
+        return false;
+    }
+    if (s.zn1 - s.zn2 > 0.0) {
+        line(" Star or Planet  is  EAST  of MOON!");
+        s.side = 1;
+    } else {
+        line(" Star or Planet  is  WEST  of MOON!");
+        s.side = -1;
+    }
+    waitenter();
+
+    line(" To which side of Moon? 1=EAST 2=WEST:");
+    double answer;
+    lies1(0, s.side == 1 ? 1.0 : 2.0, answer);
+    eofcheck();
+    s.side = answer > 1.5 ? -1 : 1;
+    std::printf("\n");
+
+    if (s.sight2.body == 0 || s.sight2.body == 1)
+        line(" for SUN always NEAR limb assumed!\n");
+
+    line(" LUNAR DISTANCE = degrees  minutes:");
+    std::printf("###> ");
+    int d, im, imr, isr;
+    double dm, ds;
+    cxangle(s.ldmeas, d, im, imr, isr, dm, ds);
+    double deg, min;
+    lies2(d, dm, deg, min);
+    eofcheck();
+    s.ldmeas = std::fabs(deg + min / 60.0);
+    std::printf(" ok, LD_limb= %.0f deg %.2f'\n\n", deg, min);
+    waitenter();
+    return true;
+}
+
+// The corrected time cannot be used: message, wait, new start from sight 1
+// outside automatic mode.
+stage timeerror(fixstate& s)
+{
+    line(" !!! ERROR: time correction failed");
+    waitenter();
+    s.automode = 0;
+    s.obsno = 1;
+    return stage::Top;
+}
+
+}  // namespace
+
+double azdiff(double zn1, double zn2)
+{
+    double d = std::fabs(std::fmod(zn1 - zn2, 360.0));
+    if (d > 180.0) d = 360.0 - d;
+    return d;
+}
+
+double ldapparent(double ldmeas, double ic, double sdmoon, double limb,
+                  double sunsd)
+{
+    double d = ic / 60.0 + ldmeas;
+    if (limb <= 1.5)
+        d += sdmoon / 60.0;  // near limb
+    else
+        d -= sdmoon / 60.0;  // far limb
+    return d + sunsd / 60.0;
+}
+
+void hourfields(double t, int& hour, int& minute, int& second)
+{
+    hour = static_cast<int>(t);
+    double f = (t - hour) * 60.0;
+    minute = static_cast<int>(f);
+    second = static_cast<int>((f - minute) * 60.0 + 0.5);
+}
+
+stage dolunarpass(fixstate& s)
+{
+    s.lunarpass++;
+    s.ldloop = 0;
+
+    const sightrec& w = s.worksight;
+    const int year = w.year, month = w.month, day = w.day;
+    int hour = w.hour, minute = w.minute, second = w.second;
+    s.t0 = hour + minute / 60.0 + second / 3600.0;
+    const double tref = s.tenteredset ? s.tentered : s.t0;
+    skip(25);
+
+    const int body2 = s.sight2.body;
+    int star = s.sight2.star;
+    double t0cycle = s.t0;
+    for (;;) {
+        // Places of the Moon and the second body at the current instant.
+        double dec2, gha2, gast, ra2, hp, sunsd, jde;
+        suneph(s.deltat, year, month, day, hour, minute, second, dec2, gha2,
+               gast, ra2, hp, sunsd, jde);
+        double decm, gham, ram, hpm, sdm;
+        mooneph(s.argset, s.deltat, year, month, day, hour, minute, second,
+                decm, gham, gast, ram, hpm, sdm);
+        if (body2 >= 4 && body2 <= 7) {
+            planeteph(body2, s.deltat, year, month, day, hour, minute, second,
+                      dec2, gha2, gast, ra2, hp);
+        } else if (body2 == 8) {
+            double sha;
+            star = starseph(s.automode, star, s.deltat, year, month, day,
+                            hour, minute, second, dec2, gha2, gast, ra2, sha);
+        }
+        s.ldtrue = LDist(decm, dec2, ram, ra2);
+
+        if (!s.ldentered && !lddialogue(s)) {
+            s.automode = 0;
+            s.obsno = 1;
+            return stage::Top;
+        }
+
+        // Clear the measured distance and correct the time in proportion to
+        // its difference from the computed distance.
+        const bool sun2 = (body2 == 0 || body2 == 1);
+        s.ldapp = ldapparent(s.ldmeas, s.ic, s.sda1, s.limb, sun2 ? sunsd : 0.0);
+        s.ldclear = Lunaclear(s.ldapp, s.ho1, s.ho2, s.ha1, s.ha2, s.zn1,
+                              s.zn2, s.paralt1, s.pos1lat);
+        if (!s.ldsolved && std::fabs(s.ldclear - s.ldtrue) > fallbackdeg)
+            s.ldclear = s.ldapp;
+        s.t1 = s.t0 - s.side * hoursperdeg * (s.ldclear - s.ldtrue);
+
+        if (!s.ldentered) {
+            std::printf(" LDclear=%.4f LDtrue=%.4f[deg]\n", s.ldclear, s.ldtrue);
+            std::printf(" Time new/old[h]: t1=%.4f t0=%.4f\n", s.t1, s.t0);
+            s.ldentered = 1;
+        }
+        // A wrong side answer makes the correction run away; stop before the
+        // hour leaves any sensible range.
+        if (!std::isfinite(s.t1) || std::fabs(s.t1 - tref) > runaway)
+            return timeerror(s);
+
+        t0cycle = s.t0;
+        s.t0 = s.t1;
+        int ih, im, imr, isr;
+        double dm, ds;
+        cxangle(s.t1, ih, im, imr, isr, dm, ds);
+        hour = ih;
+        minute = im;
+        second = static_cast<int>(ds);
+
+        if (!s.ldsolved) break;
+        s.ldloop++;
+        const bool moving = std::fabs(s.t1 - t0cycle) > settled;
+        if (s.ldloop <= 9 && moving) continue;
+        if (moving) line(" !!! time not settled after 10 cycles");
+        break;
+    }
+
+    if (!s.ldsolved) {
+        // First pass: the corrected time goes into sight 1 at once and both
+        // sights are reduced again.
+        s.sight1.hour = hour;
+        s.sight1.minute = minute;
+        s.sight1.second = second;
+        s.ldsolved = 1;
+        s.obsno = 1;
+        const double dt = s.t1 - t0cycle;
+        const int dh = static_cast<int>(dt);
+        const int dmin = static_cast<int>((dt - dh) * 60.0);
+        std::printf(" Time corrected by %d hours %d min\n", dh, dmin);
+        std::printf(" NEW TIME = %d hours %d min %d sec\n", s.sight1.hour,
+                    s.sight1.minute, s.sight1.second);
+        line("\n ITERATION starts, press ENTER ....");
+        s.automode = 1;
+        waitenter();
+        return stage::Entry;
+    }
+
+    if (s.t1 < 0.0) {
+        line("\n !!! Warning: new hour t1 negativ!");
+        waitenter();
+    }
+    hourfields(s.t1, hour, minute, second);
+    s.sight1.year = year;
+    s.sight1.month = month;
+    s.sight1.day = day;
+    s.sight1.hour = hour;
+    s.sight1.minute = minute;
+    s.sight1.second = second;
+    s.sight2.year = year;
+    s.sight2.month = month;
+    s.sight2.day = day;
+    s.sight2.hour = hour;
+    s.sight2.minute = minute;
+    s.sight2.second = second;
+    s.automode = 1;
+    s.obsno = 1;
+    return stage::Top;
+}

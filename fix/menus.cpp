@@ -1,0 +1,189 @@
+// The observation menu after each reduced sight, the final menu after each
+// fix with the automatic iteration, the iteration step and the closing block.
+#include <cmath>
+#include <cstdio>
+
+#include "console/console.h"
+#include "fix/fix.h"
+#include "foundations/foundations.h"
+#include "sight/sight.h"
+
+namespace {
+
+// Iterations in a row without convergence after which the final menu stops
+// the automatic continuation and asks.
+const int maxiterations = 20;
+
+}  // namespace
+
+stage doobsmenu(fixstate& s)
+{
+    for (;;) {
+        if (s.obsno == 1)
+            std::printf(" ### ENTER: 1=repeat 9=stop, or hit RETURN ");
+        else
+            std::printf(" ### ENTER: 2=repeat[2.obs.] or hit RETURN ");
+        s.choice = 999;
+        if (!s.automode) {
+            s.choice = parsenth(1, 999);
+            eofcheck();
+        } else {
+            s.choice = s.obsno == 1 ? 2 : 3;
+        }
+        if (s.choice >= 0) break;
+    }
+
+    if (s.obsno == 1) {
+        if (s.choice == 999) s.choice = 2;
+        if (s.choice == 0 || s.choice == 1) return stage::Example;
+        if (s.choice == 2) {
+            s.obsno = 2;
+            return stage::Top;
+        }
+        return stage::Close;
+    }
+    if (s.choice == 999) s.choice = 3;
+    switch (s.choice) {
+    case 0: return stage::Example;
+    case 1: s.obsno = 1; return stage::Top;
+    case 2: return stage::Load;
+    case 3: return stage::Renew;
+    default: return stage::Close;
+    }
+}
+
+stage dofinalmenu(fixstate& s)
+{
+    for (;;) {
+        s.choice = s.ldentered == 0 ? 5 : 4;
+
+        bool asked = false;
+        if (std::fabs(s.fixerr) < 0.1) {
+            // Converged: the fix latitude becomes the remembered latitude of
+            // both sights (the longitudes stay).
+            s.sight1.latdeg = s.worksight.latdeg;
+            s.sight1.latmin = s.worksight.latmin;
+            s.sight2.latdeg = s.worksight.latdeg;
+            s.sight2.latmin = s.worksight.latmin;
+            std::printf(" ## ENTER: 1=restart, 5=ZORVIK, 9=stop:\n");
+            std::printf(" For FINAL CHECK, press again RETURN !\n");
+            s.choice = 5;
+            s.itercount = 0;
+        } else if (s.worksight.latdeg >= -88 && s.worksight.latdeg <= 88) {
+            if (s.choice == 4 && s.itercount >= maxiterations) {
+                // A fix that keeps moving: stop iterating by itself and let
+                // the navigator decide.
+                std::printf(" !!! no convergence after %d iterations\n",
+                            maxiterations);
+                std::printf(" ## ENTER: 1=restart, 4=ITERATE, 9=stop:");
+                s.automode = 0;
+                s.itercount = 0;
+                s.choice = parsenth(1, 4);
+                eofcheck();
+                asked = true;
+            } else {
+                std::printf(" ## ENTER: 1=restart, 4=ITERATE, 9=stop:");
+            }
+        } else {
+            std::printf(" continue with RETURN, 1=start, or 9=stop\n");
+            s.automode = 0;
+            s.lunarpass = 0;
+            s.ldentered = 0;
+            s.choice = 5;
+        }
+        s.automode = 0;
+
+        if (s.choice == 5 && !asked) {
+            if (s.lunarpass <= 0) {
+                s.choice = parsenth(1, 5);
+                eofcheck();
+            }
+            if (s.lunarpass > 30) {
+                s.choice = parsenth(1, 5);
+                eofcheck();
+                s.lunarpass = 0;
+            }
+        }
+
+        if (s.choice == 4) s.itercount++;
+        else s.itercount = 0;
+
+        switch (s.choice) {
+        case 0: return stage::Renew;
+        case 1:
+            s.automode = 0;
+            s.obsno = 1;
+            s.ldsolved = 0;
+            s.ldentered = 0;
+            return stage::Top;
+        case 4: return stage::Iterate;
+        case 5: return stage::LunarPass;
+        case 9: return stage::FinalWrite;
+        default: break;  // the menu again
+        }
+    }
+}
+
+stage doiterate(fixstate& s)
+{
+    s.automode = 1;
+    skip(25);
+    std::printf(" ITERATION started:\n");
+    std::printf(" Just repeat all steps by hitting ENTER, \n");
+    std::printf(" but do not change any parameters.\n\n");
+    std::printf(" You may repeat the iteration several times,\n");
+    std::printf(" until there is no more change\n");
+    std::printf(" in the FINAL POSITION.\n\n");
+    std::printf(" ...now hit ENTER to continue:\n");
+    if (s.ldentered == 0) {
+        conreadchar();
+        eofcheck();
+    }
+
+    // Back from the fix along the course of the dead-reckoning run turned
+    // round (the course of sight 2, as the renewal of the position uses).
+    double course = s.sight2.course;
+    double back = course - 180.0;
+    if (back < 0.0) back += 360.0;
+    std::printf("kursav0 kursbak, velav %f %f %f\n", course, back,
+                s.sight2.speed);
+    verspos(s.jdstart, s.jdend, s.sight2.speed, back, s.fixlat, s.fixlon,
+            s.pos1lat, s.pos1lon);
+
+    int ideg, imin, iminr, isecr;
+    double dmin, dsec;
+    cxangle(s.pos1lat, ideg, imin, iminr, isecr, dmin, dsec);
+    s.sight1.latdeg = ideg;
+    s.sight1.latmin = dmin;
+    cxangle(s.pos1lon, ideg, imin, iminr, isecr, dmin, dsec);
+    s.sight1.londeg = ideg;
+    s.sight1.lonmin = dmin;
+    s.sight2.latdeg = s.worksight.latdeg;
+    s.sight2.latmin = s.worksight.latmin;
+    s.sight2.londeg = s.worksight.londeg;
+    s.sight2.lonmin = s.worksight.lonmin;
+
+    s.obsno = 1;
+    return stage::Top;
+}
+
+stage doclose(fixstate&)
+{
+    std::printf(" \n");
+    std::printf(" Computations after Jean Meeus, the book of astronomical algorithms:\n");
+    std::printf(" 'Astronomical Algorithms', 2nd edition 1998. Data sources:\n");
+    std::printf(" Earth,Planets: VSOP87D; Stars: FK5-catalog.\n");
+    std::printf(" Almanac values checked with a nautical almanac program and its web pages.\n");
+    std::printf(" Nutation Model IAU1980. Moon-precision:\n");
+    std::printf(" LEA-406b series of S. M. Kudryavtsev (2007); Delta-T after\n");
+    std::printf(" the historical tables and the predictions of the UKHO (2021);\n");
+    std::printf(" star places compared with NASA-JPL-HORIZONS.\n");
+    std::printf(" Precision about +- 1'',years 1800-2200,see:\n");
+    std::printf(" NASA-JPL-HORIZONS-prog., Mod:[DE441],USA\n");
+    std::printf(" \n");
+    std::printf(" Program: lunar distance navigation, by its authors.\n");
+    std::printf(" Version 13, December 2026.\n");
+    std::printf("\n           --- END ---\n");
+    conreadchar();
+    return stage::End;
+}

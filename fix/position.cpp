@@ -1,0 +1,226 @@
+// The position-line fix: the renewed position, the two intercept points, the
+// intersection of the lines of position and the LUNAR RESULT page.
+#include "fix/fix.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "foundations/foundations.h"
+#include "sight/sight.h"
+#include "stars/stars.h"
+#include "sun/sun.h"
+
+namespace {
+
+// Slope given to a line of position that runs east-west.
+const double eastwest = 9999.0;
+// Lines whose azimuths differ by less than this sine are parallel.
+const double parallel = 0.01;
+// The fix has converged when it moves less than this (nautical miles).
+const double converged = 0.1;
+
+void waitenter()
+{
+    conreadchar();
+    eofcheck();
+}
+
+void line(const char* text) { std::printf("%s\n", text); }
+
+void degmin(double x, int& deg, double& min)
+{
+    int im, imr, isr;
+    double ds;
+    cxangle(x, deg, im, imr, isr, min, ds);
+}
+
+void degminsec(double x, int& deg, int& min, double& sec)
+{
+    int imr, isr;
+    double dm;
+    cxangle(x, deg, min, imr, isr, dm, sec);
+}
+
+// Latitude and longitude fields of the working record from a position.
+void setposfields(sightrec& w, double lat, double lon)
+{
+    degmin(lat, w.latdeg, w.latmin);
+    degmin(lon, w.londeg, w.lonmin);
+}
+
+bool usable(double x) { return std::isfinite(x) && std::fabs(x) < 1.0e9; }
+
+// An intercept point at a pole or a fix that cannot be computed: message,
+// wait, and a new start with the time correction and the distance cleared.
+stage fixerror(fixstate& s)
+{
+    std::printf("\n !!! ERROR: Latitude1/2 > 89= %f %f\n", s.pos1lat, s.pos2lat);
+    line(" restart the program!");
+    waitenter();
+    s.automode = 0;
+    s.ldsolved = 0;
+    s.ldentered = 0;
+    s.obsno = 1;
+    return stage::Top;
+}
+
+void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
+                 int azrise, int azset, int dusk)
+{
+    const sightrec& w = s.worksight;
+    int d, m;
+    double dm, sec;
+    skip(25);
+    line("   Astro-Navigation by  LUNAR DISTANCE");
+    line(" ~~~~~~~~~~~~~~~ LUNAR RESULT ~~~~~~~~~~~~~");
+    std::printf(" Year: %d   Month: %d   Day: %d\n", w.year, w.month, w.day);
+    std::printf(" ==> TIME-UTC: %dh %dm %ds, Delta_T: %.2f\n", w.hour, w.minute,
+                w.second, s.deltat);
+    std::printf(" JulianDay [incl.Delta_T]= %.7f\n", s.jde);
+    std::printf(" Temperature= %.1fC  Pressure= %.1fhPa\n", s.temp, s.press);
+    if (static_cast<int>(s.icpt2) == 0)
+        std::printf(" SUN_R/S(Az)=%dh%dm(%d) %dh%dm(%d) D~%dm\n", riseh, risem,
+                    azrise, seth, setm, azset, dusk);
+    switch (s.sight2.body) {
+    case 0:
+    case 1: std::printf(" MOON: SDa= %.2f', Lunar Distance to SUN\n", s.sda1); break;
+    case 4: std::printf(" MOON: SDa= %.2f', Planet= Venus\n", s.sda1); break;
+    case 5: std::printf(" MOON: SDa= %.2f', Planet= Mars\n", s.sda1); break;
+    case 6: std::printf(" MOON: SDa= %.2f', Planet= Jupiter\n", s.sda1); break;
+    case 7: std::printf(" MOON: SDa= %.2f', Planet= Saturn\n", s.sda1); break;
+    case 8: {
+        int row = (w.star >= 0 && w.star < STARROWS) ? w.star : STARDUMMY;
+        std::printf(" MOON: SDa= %.2f', Star=%.*s \n", s.sda1, STARNAMEWIDTH,
+                    starnames[row]);
+        break;
+    }
+    default: break;
+    }
+    if (s.ldloop > 0) {
+        degmin(s.ldmeas, d, dm);
+        std::printf(" Lunar Dist. measured = %d deg %.1f'\n", d, dm);
+        degminsec(s.ldtrue, d, m, sec);
+        std::printf(" Lunar Dist. (Almanac)= %d deg %d' %.2f''\n", d, m, sec);
+        degminsec(s.ldclear, d, m, sec);
+        std::printf(" LUNAR DIST. CLEARED  = %d deg %d' %.2f''\n", d, m, sec);
+    }
+    std::printf(" Final Position Error = %5.2f naut. miles\n", s.fixerr);
+    if (s.fixerr > 10.0 * std::abs(90 - s.sight1.hsdeg))
+        line(" ?? Displacement too big, St. Hilaire?");
+    std::printf("\n");
+    const bool conv = std::fabs(s.fixerr) < converged;
+    line(conv ? " ==> POSITION has CONVERGED:" : " ==> Approximate POSITION Fixed:");
+    int latd;
+    double latm;
+    degmin(s.fixlat, latd, latm);
+    std::printf("    Latitude  = %4d deg %5.2f' \n", latd, latm);
+    degmin(s.fixlon, d, dm);
+    std::printf("    Longitude = %4d deg %5.2f' \n", d, dm);
+    if (conv) line(" This is actual POSITION, deviat.< 0.1nm");
+    if (std::abs(latd) > 89.9) line(" !!! Position-estimate should be changed !!!");
+    if (s.badlop != 0) {
+        line(" !!! Observations not independent !!!");
+        line(" !!! Result probably not good !!!");
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int lopfix(double lat1, double lon1, double zn1, double lat2, double lon2,
+           double zn2, double& fixlat, double& fixlon, double& k, double& x,
+           int& badlop)
+{
+    const int b1 = angcheck(zn1);
+    const int b2 = angcheck(zn2);
+    const double m1 = b1 ? eastwest : tand(zn1 - 90.0);
+    const double m2 = b2 ? eastwest : tand(zn2 - 90.0);
+
+    const double y1 = lat1, y2 = lat2;
+    k = cosd((y1 + y2) / 2.0);
+    // The second point within 180 degrees of longitude of the first.
+    const double lon2u = lon1 + lim180(norm360(lon2 - lon1));
+    const double x1 = lon1 * k;
+    const double x2 = lon2u * k;
+
+    double y;
+    int bad = 0;
+    if (std::fabs(sind(zn1 - zn2)) < parallel) {
+        bad = 1;
+        badlop++;
+        y = y2;
+        x = x2;
+    } else if (b1 && !b2) {
+        y = y1;
+        x = (y1 - y2) * m2 + x2;
+    } else if (b2 && !b1) {
+        y = y2;
+        x = (y2 - y1) * m1 + x1;
+    } else {
+        y = (m2 * y2 - m1 * y1 + x1 - x2) / (m2 - m1);
+        x = (y - y1) * m1 + x1;
+    }
+    fixlat = y;
+    fixlon = lim180(norm360(x / k));
+    return bad;
+}
+
+stage dorenew(fixstate& s)
+{
+    if (!s.ldsolved) {
+        s.choice = 5;
+        return stage::LunarPass;
+    }
+    // Dead reckoning from the position of sight 1 to the time of the sights,
+    // along the course and speed of sight 2's record.
+    const double lat = s.ret1latdeg + s.ret1latmin / 60.0;
+    const double lon = s.ret1londeg + s.ret1lonmin / 60.0;
+    const sightrec& r = s.sight1;
+    const double jd = julday(r.year, r.month, r.day, r.hour, r.minute, r.second);
+    verspos(jd, jd, s.sight2.speed, s.sight2.course, lat, lon, s.drlat, s.drlon);
+    setposfields(s.worksight, s.drlat, s.drlon);
+    s.renewpos = 1;
+    return stage::Reduce;
+}
+
+stage dofix(fixstate& s)
+{
+    s.icpt2 = s.icpt;
+    s.zn2 = s.zn;
+
+    // The intercept points: each intercept laid off from the renewed
+    // position along its azimuth.
+    shiftpos(0, s.icpt1, 0, 0, 0, 0, s.drlat, s.drlon, 0.0, s.zn1, s.pos1lat,
+             s.pos1lon);
+    shiftpos(0, s.icpt2, 0, 0, 0, 0, s.drlat, s.drlon, 0.0, s.zn2, s.pos2lat,
+             s.pos2lon);
+    if (!usable(s.pos1lat) || !usable(s.pos2lat) || !usable(s.pos1lon) ||
+        !usable(s.pos2lon) || std::abs(static_cast<int>(s.pos1lat)) > 89 ||
+        std::abs(static_cast<int>(s.pos2lat)) > 89)
+        return fixerror(s);
+
+    double k, x;
+    if (lopfix(s.pos1lat, s.pos1lon, s.zn1, s.pos2lat, s.pos2lon, s.zn2,
+               s.fixlat, s.fixlon, k, x, s.badlop)) {
+        std::printf("\n");
+        line("!!! ERROR 4, bad intersection of position lines!");
+        waitenter();
+    }
+    s.fixk = k;
+    s.fixx = x;
+    // Distance from the renewed position to the fix, in the fix's plane.
+    s.fixerr = bestver(1, s.drlat, s.drlon * k, s.fixlat, x, k);
+    if (!usable(s.fixlat) || !usable(s.fixlon) || !usable(s.fixerr))
+        return fixerror(s);
+    setposfields(s.worksight, s.fixlat, s.fixlon);
+
+    int riseh, risem, seth, setm, azrise, azset, dusk;
+    const sightrec& w = s.worksight;
+    suntime(w.year, w.month, w.day, s.fixlon, s.fixlat, riseh, risem, seth,
+            setm, azrise, azset, dusk);
+    printresult(s, riseh, risem, seth, setm, azrise, azset, dusk);
+    s.badlop = 0;
+    return stage::FinalMenu;
+}

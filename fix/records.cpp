@@ -1,0 +1,428 @@
+// Sight records and their files zuvuruve0x1.txt and zuvuruve0x2.txt, the
+// reset dialogue, the EXAMPLE page and the final write.
+//
+// Reading: the numbers of a file are taken in line order as one stream of
+// fields (the line breaks and blanks only separate them); the first field
+// that is not a decimal number of its kind stops the read, and it and every
+// later field keep the values they had.
+//
+// Writing: a file is written to a temporary file in the same folder and
+// renamed into place, so a failed write never leaves a short file and a
+// symbolic link in its place is replaced, not followed. An existing file
+// that cannot be read or written is left alone.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "fix/fix.h"
+#include "foundations/foundations.h"
+#include "timescales/timescales.h"
+
+namespace {
+
+const char* const file1 = "zuvuruve0x1.txt";
+const char* const file2 = "zuvuruve0x2.txt";
+const char* const file0 = "zuvuruve0x0.txt";
+
+// State of a sight file in the working directory.
+enum class fstate { missing, readable, unreadable };
+
+// Permission bits count as well as access(): a file whose mode forbids
+// reading (or writing) is left alone even for a privileged user.
+bool modeallows(const struct stat& st, mode_t bits, int how, const char* name)
+{
+    return (st.st_mode & bits) != 0 && ::access(name, how) == 0;
+}
+
+fstate filestate(const char* name)
+{
+    struct stat lst;
+    if (::lstat(name, &lst) != 0)
+        return errno == ENOENT ? fstate::missing : fstate::unreadable;
+    struct stat st;
+    if (::stat(name, &st) != 0) return fstate::unreadable;  // dangling link
+    if (!S_ISREG(st.st_mode)) return fstate::unreadable;
+    if (!modeallows(st, S_IRUSR | S_IRGRP | S_IROTH, R_OK, name))
+        return fstate::unreadable;
+    return fstate::readable;
+}
+
+// Whole text of a readable regular file, at most 64 KiB (the files hold ten
+// short lines). Returns false when it cannot be read.
+bool slurp(const char* name, std::string& text)
+{
+    std::FILE* f = std::fopen(name, "r");
+    if (!f) return false;
+    char buf[4096];
+    text.clear();
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 65536)
+        text.append(buf, n);
+    bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    return !bad;
+}
+
+// Field-by-field reader over the text of a sight file.
+struct fieldreader {
+    const char* p;
+    bool ok;
+};
+
+void getint(fieldreader& r, int& v)
+{
+    if (!r.ok) return;
+    const char* end;
+    int t;
+    if (!parseinteger(r.p, t, &end)) { r.ok = false; return; }
+    v = t;
+    r.p = end;
+}
+
+void getdbl(fieldreader& r, double& v)
+{
+    if (!r.ok) return;
+    const char* end;
+    double t;
+    if (!parsedecimal(r.p, t, &end)) { r.ok = false; return; }
+    v = t;
+    r.p = end;
+}
+
+void appendf(std::string& out, const char* fmt, ...)
+{
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) return;
+    if (static_cast<size_t>(n) < sizeof buf) {
+        out.append(buf, static_cast<size_t>(n));
+        return;
+    }
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    va_start(ap, fmt);
+    std::vsnprintf(&big[0], big.size(), fmt, ap);
+    va_end(ap);
+    out.append(big.data(), static_cast<size_t>(n));
+}
+
+// Writes `text` as file `name` by a temporary file and a rename. Returns
+// false (and leaves everything as it was) when the file may not or cannot
+// be written.
+bool safewrite(const char* name, const std::string& text)
+{
+    struct stat lst;
+    mode_t mode;
+    if (::lstat(name, &lst) == 0) {
+        if (S_ISLNK(lst.st_mode)) {
+            mode = 0666;  // the link itself is replaced
+        } else if (S_ISREG(lst.st_mode)) {
+            if (!modeallows(lst, S_IRUSR | S_IRGRP | S_IROTH, R_OK, name) ||
+                !modeallows(lst, S_IWUSR | S_IWGRP | S_IWOTH, W_OK, name))
+                return false;
+            mode = lst.st_mode & 07777;
+        } else {
+            return false;
+        }
+    } else if (errno == ENOENT) {
+        mode = 0666;
+    } else {
+        return false;
+    }
+    if (mode == 0666) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+
+    std::string tmpl = std::string(name) + ".XXXXXX";
+    int fd = ::mkstemp(&tmpl[0]);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, mode) == 0;
+    size_t done = 0;
+    while (ok && done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(tmpl.c_str(), name) != 0) ok = false;
+    if (!ok) ::unlink(tmpl.c_str());
+    return ok;
+}
+
+// Lines 1 to 7 of a sight file: date, time, position, body and star,
+// sextant altitude, index correction and height of eye.
+void headlines(std::string& out, int year, int month, int day,
+               const sightrec& r, int star, double ic, double eye)
+{
+    appendf(out, "%d %d %d \n", year, month, day);
+    appendf(out, "%d %d %d \n", r.hour, r.minute, r.second);
+    appendf(out, "%d %f \n", r.latdeg, r.latmin);
+    appendf(out, "%d %f \n", r.londeg, r.lonmin);
+    appendf(out, "%d %d \n", r.body, star);
+    appendf(out, "%d %f %d \n", r.hsdeg, r.hsmin, 0);
+    appendf(out, "%f %f \n", ic, eye);
+}
+
+void reportnotwritten(const char* name)
+{
+    std::printf(" !!! file %s not written\n", name);
+}
+
+// Writes a whole record file; says so when it could not be written.
+bool putfile(const char* name, const std::string& text)
+{
+    if (safewrite(name, text)) return true;
+    reportnotwritten(name);
+    return false;
+}
+
+// File 1 as created and as rewritten after a reduction (nine lines).
+std::string text1(const fixstate& s, const sightrec& r)
+{
+    std::string t;
+    headlines(t, r.year, r.month, r.day, r, r.star, s.ic, s.eye);
+    appendf(t, "%f %f %f \n", s.icpt, s.zn, s.reserved);
+    appendf(t, "%f %f \n", s.temp, s.press);
+    return t;
+}
+
+// File 2 after a reduction; `created` gives lines 8 and 9 without the blank
+// before their line ends, as written when the file is created.
+std::string text2(const fixstate& s, const sightrec& r, bool created)
+{
+    std::string t;
+    headlines(t, r.year, r.month, r.day, r, r.star, s.ic, s.eye);
+    appendf(t, created ? "%f %f %f\n" : "%f %f %f \n", s.icpt, s.zn,
+            s.reserved);
+    appendf(t, created ? "%f %f\n" : "%f %f \n", r.course, r.speed);
+    return t;
+}
+
+void warnunreadable(int& warned, const char* name)
+{
+    if (warned) return;
+    warned = 1;
+    std::printf(" !!! file %s not readable\n", name);
+}
+
+// Reads file 1 into the working record and the shared values.
+void readfile1(fixstate& s, const std::string& text)
+{
+    fieldreader r{text.c_str(), true};
+    sightrec& w = s.worksight;
+    int unused = 0;
+    getint(r, w.year); getint(r, w.month); getint(r, w.day);
+    getint(r, w.hour); getint(r, w.minute); getint(r, w.second);
+    getint(r, w.latdeg); getdbl(r, w.latmin);
+    getint(r, w.londeg); getdbl(r, w.lonmin);
+    getint(r, w.body); getint(r, w.star);
+    getint(r, w.hsdeg); getdbl(r, w.hsmin); getint(r, unused);
+    getdbl(r, s.ic); getdbl(r, s.eye);
+    getdbl(r, s.icpt); getdbl(r, s.zn); getdbl(r, s.reserved);
+    getdbl(r, s.temp); getdbl(r, s.press);
+    getdbl(r, s.ldmeas); getint(r, s.side);
+}
+
+// Reads file 2 into the working record and the shared values; its index
+// correction and height of eye are read over and not used.
+void readfile2(fixstate& s, const std::string& text)
+{
+    fieldreader r{text.c_str(), true};
+    sightrec& w = s.worksight;
+    int unused = 0;
+    double icunused = s.ic, eyeunused = s.eye;
+    getint(r, w.year); getint(r, w.month); getint(r, w.day);
+    getint(r, w.hour); getint(r, w.minute); getint(r, w.second);
+    getint(r, w.latdeg); getdbl(r, w.latmin);
+    getint(r, w.londeg); getdbl(r, w.lonmin);
+    getint(r, w.body); getint(r, w.star);
+    getint(r, w.hsdeg); getdbl(r, w.hsmin); getint(r, unused);
+    getdbl(r, icunused); getdbl(r, eyeunused);
+    getdbl(r, s.icpt); getdbl(r, s.zn); getdbl(r, s.reserved);
+    getdbl(r, w.course); getdbl(r, w.speed);
+}
+
+// One character of the reset dialogue.
+int resetchar()
+{
+    int c = conreadchar();
+    eofcheck();
+    return c;
+}
+
+}  // namespace
+
+stage doreset(fixstate&)
+{
+    std::printf("  To RESET files 0x1,0x2 enter: '1' ==>");
+    int c = resetchar();
+    if (c == 'R' || c == 'r' || c == '1') {
+        std::printf(" OK, + RESETTiNG files 0x1 and 0x2.txt\n");
+        if (std::remove(file1) != 0)
+            std::printf(" !!! file zuvuruve0x1.txt possibly PROTECTED\n");
+        if (std::remove(file2) != 0)
+            std::printf(" !!! file zuvuruve0x2.txt possibly PROTECTED\n");
+        resetchar();  // the end of the answer line
+        std::printf("  To RESET file 0x0 enter: '2' ) ==>");
+        c = resetchar();
+        if (c == 'X' || c == 'x' || c == '2') {
+            std::printf(" OK, + RESETTiNG file 0x0.txt\n");
+            if (std::remove(file0) != 0)
+                std::printf(" !!! file zuvuruve0x0.txt is WRITE PROTECTED\n");
+        } else {
+            std::printf(" OK, - No RESET of file 0x0.txt\n");
+        }
+        resetchar();
+    } else {
+        std::printf(" OK, - No RESET of files 0x0,0x1,0x2.txt\n");
+    }
+    std::printf("            ... hit ENTER to continue: \n");
+    resetchar();
+    return stage::Top;
+}
+
+stage doload(fixstate& s)
+{
+    if (!s.automode) s.itercount = 0;  // a new start of the dialogue
+    if (s.obsno == 1) {
+        s.worksight = s.sight1;
+        if (s.automode) return stage::Example;
+        std::string text;
+        switch (filestate(file1)) {
+        case fstate::missing:
+            putfile(file1, text1(s, s.sight1));
+            break;
+        case fstate::unreadable:
+            warnunreadable(s.unreadable1, file1);
+            break;
+        case fstate::readable:
+            if (!slurp(file1, text)) {
+                warnunreadable(s.unreadable1, file1);
+                break;
+            }
+            readfile1(s, text);
+            s.sight1 = s.worksight;
+            // For their effects only: the range messages of the Delta-T
+            // model, and the prediction file made sure of for later years.
+            deltatime(s.worksight.year, s.worksight.month);
+            if (s.worksight.year > 2020) delta0x(s.worksight.year);
+            eofcheck();
+            break;
+        }
+    } else {
+        s.worksight = s.sight2;
+        if (s.automode) return stage::Example;
+        std::string text;
+        switch (filestate(file2)) {
+        case fstate::missing:
+            putfile(file2, text2(s, s.sight2, true));
+            break;
+        case fstate::unreadable:
+            warnunreadable(s.unreadable2, file2);
+            break;
+        case fstate::readable:
+            if (!slurp(file2, text)) {
+                warnunreadable(s.unreadable2, file2);
+                break;
+            }
+            readfile2(s, text);
+            s.sight2 = s.worksight;
+            break;
+        }
+    }
+    return stage::Example;
+}
+
+stage doexample(fixstate& s)
+{
+    if (s.obsno == 1) {
+        const sightrec& w = s.worksight;
+        const char* const tildes =
+            " ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ ";
+        skip(25);
+        std::printf(" Astro-Navigation by LUNAR DISTANCE\n\n");
+        std::printf(" ~~~~~~~~~~~~+~~ E X A M P L E  ~~~~~~~~~~~~~ \n");
+        std::printf(" Year: %d   Month: %d   Day: %d\n\n", w.year, w.month,
+                    w.day);
+        std::printf(" Time-UTC:  %d h %d min %d sec \n\n", w.hour, w.minute,
+                    w.second);
+        std::printf(" Latitude:  %d deg %.2f' \n\n", w.latdeg, w.latmin);
+        std::printf(" Longitude: %d deg %.2f' \n\n", w.londeg, w.lonmin);
+        std::printf(" Sextant viewed: Ha= %d deg %3.2f' \n\n", w.hsdeg, 2.1);
+        std::printf(" Sextant calcul. Hc: %d deg %3.2f' \n\n", w.hsdeg, 3.4);
+        std::printf(" => Position incorrect by: %6.2f miles \n\n", 5.6);
+        std::printf(" => Azimut direction: %6.2f deg \n\n", s.zn);
+        std::printf("%s\n", tildes);
+        std::printf(" (With thanks to J. Meeus for 'Astronomical Algorithms',"
+                    " to P. Bretagnon and G. Francou for VSOP87, to the"
+                    " authors of the nautical almanac tables and to"
+                    " S. M. Kudryavtsev for LEA-406)\n");
+        std::printf("%s\n", tildes);
+        std::printf(" (3 files created: zuvuruve0x0,1,2.txt, for\n");
+        std::printf(" Delta-T in years >2020 see file ...0x0.txt)\n");
+        std::printf(" \n            ... hit ENTER to continue: \n");
+        if (!s.automode) {
+            conreadchar();
+            eofcheck();
+        }
+    }
+    // Answers typed ahead are not taken for the entry that follows.
+    condiscard();
+    return stage::Entry;
+}
+
+void storesight(fixstate& s)
+{
+    if (s.obsno == 1) {
+        putfile(file1, text1(s, s.worksight));
+        s.sight1 = s.worksight;
+    } else {
+        putfile(file2, text2(s, s.worksight, false));
+        s.sight2 = s.worksight;
+    }
+}
+
+stage dostore(fixstate& s)
+{
+    keepresults(s);
+    storesight(s);
+    return stage::EphemerisPage;
+}
+
+stage dofinalwrite(fixstate& s)
+{
+    s.icpt = 0.0;
+    s.reserved = 0.0;
+    const sightrec& w = s.worksight;
+
+    std::string t;
+    headlines(t, w.year, w.month, w.day, s.sight1, w.star, s.ic, s.eye);
+    appendf(t, "%f %f %f \n", s.icpt, s.zn1, s.reserved);
+    appendf(t, "%f %f \n", s.temp, s.press);
+    appendf(t, "%f %d \n", s.ldmeas, s.side);
+    std::printf("\n");
+    if (safewrite(file1, t)) std::printf(">> fixed: write zuvuruve0x1.txt \n");
+    else reportnotwritten(file1);
+
+    t.clear();
+    headlines(t, w.year, w.month, w.day, s.sight2, w.star, s.ic, s.eye);
+    appendf(t, "%f %f %f \n", s.icpt, s.zn2, s.reserved);
+    appendf(t, "%f %f \n", s.sight2.course, s.sight2.speed);
+    if (safewrite(file2, t)) std::printf(">> fixed: write zuvuruve0x2.txt \n");
+    else reportnotwritten(file2);
+    return stage::Close;
+}

@@ -1,0 +1,339 @@
+// Reduction of one sight: the place of the body, the corrected sextant
+// altitude, the computed altitude, azimuth and intercept; and the pages that
+// show them (Result, Final and Ephemerides pages).
+#include "fix/fix.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "console/console.h"
+#include "foundations/foundations.h"
+#include "moon/moon.h"
+#include "planets/planets.h"
+#include "sight/sight.h"
+#include "stars/stars.h"
+#include "sun/sun.h"
+
+namespace {
+
+// Waits for one character (ENTER); the end of input stops the run.
+void waitenter()
+{
+    conreadchar();
+    eofcheck();
+}
+
+void line(const char* text) { std::printf("%s\n", text); }
+
+// Whole degrees and decimal minutes of an angle.
+void degmin(double x, int& deg, double& min)
+{
+    int im, imr, isr;
+    double ds;
+    cxangle(x, deg, im, imr, isr, min, ds);
+}
+
+// Whole degrees, whole minutes and decimal seconds of an angle.
+void degminsec(double x, int& deg, int& min, double& sec)
+{
+    int imr, isr;
+    double dm;
+    cxangle(x, deg, min, imr, isr, dm, sec);
+}
+
+// A value that must not reach the pages: not finite, or too large for the
+// whole-unit conversions of the display.
+bool unusable(double x) { return !std::isfinite(x) || std::fabs(x) > 1.0e9; }
+
+// The assumed position of the sight in work.
+void assumedpos(const fixstate& s, double& lat, double& lon)
+{
+    if (s.obsno == 1) {
+        lat = s.pos1lat;
+        lon = s.pos1lon;
+    } else {
+        lat = s.pos2lat;
+        lon = s.pos2lon;
+    }
+}
+
+// The reduction's figures cannot be shown or used (corrupted input):
+// message, wait, and a new start from sight 1 outside automatic mode.
+stage reductionerror(fixstate& s)
+{
+    std::printf("\n !!! ERROR: sight cannot be reduced, values not finite\n");
+    line(" hit ENTER to restart!");
+    waitenter();
+    s.renewpos = 0;
+    s.automode = 0;
+    s.obsno = 1;
+    return stage::Top;
+}
+
+// Lines 4 to 8 of the Result page (date, time, position, ic and eye).
+void printsightheader(const fixstate& s)
+{
+    const sightrec& w = s.worksight;
+    std::printf(" Year: %d   Month: %d   Day: %d\n", w.year, w.month, w.day);
+    std::printf(" Time-UTC:  %d h %d min %d sec \n", w.hour, w.minute,
+                w.second);
+    std::printf(" Latitude:  %d deg %.2f' \n", w.latdeg, w.latmin);
+    std::printf(" Longitude: %d deg %.2f' \n", w.londeg, w.lonmin);
+    std::printf(" Index corr. Ic: %.2f'  Height of eye: %.2fm \n", s.ic,
+                s.eye);
+}
+
+// An altitude line "<text>%d deg %3.2f'".
+void printalt(const char* text, double x)
+{
+    int d;
+    double m;
+    degmin(x, d, m);
+    std::printf("%s%d deg %3.2f'\n", text, d, m);
+}
+
+}  // namespace
+
+double apparentalt(int body, double hs, double ic, double dip, double sda)
+{
+    // The apparent altitude is that of the body's centre: the lower limb lies
+    // a semi-diameter below it, the upper limb a semi-diameter above.
+    double m = 0.0;
+    if (body == 0 || body == 2) m = 1.0;
+    if (body == 1 || body == 3) m = -1.0;
+    return hs + ic / 60.0 - dip / 60.0 + m * sda / 60.0;
+}
+
+stage doreduce(fixstate& s)
+{
+    sightrec& w = s.worksight;
+    if (!s.renewpos) {
+        if (s.obsno == 1 && !s.automode) {
+            // The navigator has just entered the time of the sights.
+            s.tentered = w.hour + w.minute / 60.0 + w.second / 3600.0;
+            s.tenteredset = 1;
+        }
+        // Place of the Sun always (its right ascension and JDE serve the
+        // Ephemerides page), then that of the body observed.
+        double hp = 0.0, sd = 0.0;
+        suneph(s.deltat, w.year, w.month, w.day, w.hour, w.minute, w.second,
+               s.dec, s.gha, s.gast, s.ra, hp, sd, s.jde);
+        s.sunra = s.ra;
+        s.sunhp = hp;
+        s.sunsd = sd;
+        s.sha = 0.0;
+        if (w.body == 2 || w.body == 3) {
+            mooneph(s.argset, s.deltat, w.year, w.month, w.day, w.hour,
+                    w.minute, w.second, s.dec, s.gha, s.gast, s.ra, hp, sd);
+        } else if (w.body >= 4 && w.body <= 7) {
+            planeteph(w.body, s.deltat, w.year, w.month, w.day, w.hour,
+                      w.minute, w.second, s.dec, s.gha, s.gast, s.ra, hp);
+            sd = 0.0;
+        } else if (w.body == 8) {
+            w.star = starseph(s.automode, w.star, s.deltat, w.year, w.month,
+                              w.day, w.hour, w.minute, w.second, s.dec,
+                              s.gha, s.gast, s.ra, s.sha);
+            if (s.obsno == 1)
+                s.sight1.star = w.star;
+            else
+                s.sight2.star = w.star;
+            hp = 0.0;
+            sd = 0.0;
+        }
+        s.hp = hp;
+        s.sd = sd;
+
+        double lat, lon;
+        assumedpos(s, lat, lon);
+        s.redlat = lat;
+        s.redlon = lon;
+        double hc;
+        HcAz(lat, lon, s.dec, s.gha, s.lha, hc, s.zn);
+        s.ho = std::fabs(BESCHICKUNG(1, w.body, lat, s.zn, s.hs, s.ic,
+                                     s.temp, s.press, s.eye, s.sd, s.hp,
+                                     s.par, s.dip, s.refr, s.sda, s.corr));
+        s.ha = apparentalt(w.body, s.hs, s.ic, s.dip, s.sda);
+    }
+
+    // Computed altitude and intercept. After the Renew stage the position
+    // and place are those of the last reduction of sight 2, so Hc and the
+    // intercept come out as they were.
+    HcAz(s.redlat, s.redlon, s.dec, s.gha, s.lha, s.hc, s.zn);
+    s.icpt = (s.ho - s.hc) * 60.0;
+
+    const double shown[] = {s.dec,  s.gha, s.gast, s.ra,  s.sha, s.jde,
+                            s.ho,   s.ha,  s.hc,   s.zn,  s.lha, s.icpt,
+                            s.par,  s.dip, s.refr, s.sda, s.corr, s.hs,
+                            s.sunra};
+    for (double v : shown)
+        if (unusable(v)) return reductionerror(s);
+
+    return s.renewpos ? stage::FinalPage : stage::ResultPage;
+}
+
+stage doresultpage(fixstate& s)
+{
+    const sightrec& w = s.worksight;
+    skip(25);
+    line(" Astro-Navigation by LUNAR DISTANCE ");
+    std::printf(" ~~~~~~~~~~~ [%d.] Observation ~~~~~~~~~~~~~\n\n", s.obsno);
+    printsightheader(s);
+    printalt(" Sextant viewed: Hs= ", s.hs);
+    printalt(" Sextant appar.: Ha= ", s.ha);
+    printalt(" Sextant corr. : Ho= ", s.ho);
+
+    int d, m;
+    double dm, sec;
+    degmin(s.hc, d, dm);
+    if (w.body == 0 || w.body == 1)
+        std::printf(" Sext. calculat: Hc= %d deg %3.2f' SUN_%d\n", d, dm, w.body);
+    else if (w.body == 2 || w.body == 3)
+        std::printf(" Sext. calculat: Hc= %d deg %3.2f' Moon_%d\n", d, dm, w.body);
+    else if (w.body >= 4 && w.body <= 7)
+        std::printf(" Sext. calculat: Hc= %d deg %3.2f' Planet_%d\n", d, dm,
+                    w.body);
+    else
+        std::printf(" Sext. calculat. Hc= %d deg %3.2f' Star_%d\n", d, dm,
+                    w.star);
+    degminsec(s.hc, d, m, sec);
+    std::printf("                 Hc= %d deg %d' %.2f''\n", d, m, sec);
+
+    if (s.icpt < 0.0)
+        std::printf(" ==> Position = %6.2f miles, away from star\n", s.icpt);
+    else if (s.icpt < 1999.0)
+        std::printf(" ==> Position = %6.2f miles closer to star\n", s.icpt);
+    else
+        std::printf(" ==> !!!  Error in the measured values !!! \n");
+    std::printf(" ==> Azimut   = %6.2f degrees\n", s.zn);
+    line(" ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~");
+    std::printf("     ... hit ENTER to continue ");
+    if (!s.automode) waitenter();
+    return stage::Store;
+}
+
+stage dofinalpage(fixstate& s)
+{
+    s.renewpos = 0;
+    skip(25);
+    line(" Renewing Position 2 after sailing from Pos. 1");
+    line(" Astro-Navigation by LUNAR DISTANCE ");
+    std::printf(" ~~~~~~~~~~~ [%d.] Observation FINAL ~~~~~~~~ \n\n", s.obsno);
+    printsightheader(s);
+    printalt(" Sextant viewed:  Hs= ", s.hs);
+    printalt(" Sextant appar.:  Ha= ", s.ha);
+    printalt(" Sextant corr. :  Ho= ", s.ho);
+    printalt(" Sextant calcul:  Hc= ", s.hc);
+    std::printf(" Course was: %5.0f  Velocity: %4.2f \n", s.sight2.course,
+                s.sight2.speed);
+    if (s.icpt < 0.0)
+        std::printf(" ==> Position = %6.2f miles, away from sun\n", s.icpt);
+    else if (s.icpt < 999.0)
+        std::printf(" ==> Position = %6.2f miles closer to sun\n", s.icpt);
+    else
+        std::printf(" ==> !!!  Error in the measured values !!! \n");
+    std::printf(" ==> Azimut   = %6.2f degrees  \n", s.zn);
+    return stage::Fix;
+}
+
+void keepresults(fixstate& s)
+{
+    if (s.obsno == 1) {
+        s.ho1 = s.ho;
+        s.ha1 = s.ha;
+        s.zn1 = s.zn;
+        s.sda1 = s.sda;
+        s.icpt1 = s.icpt;
+        s.ret1latdeg = s.worksight.latdeg;
+        s.ret1latmin = s.worksight.latmin;
+        s.ret1londeg = s.worksight.londeg;
+        s.ret1lonmin = s.worksight.lonmin;
+    } else {
+        s.ho2 = s.ho;
+        s.ha2 = s.ha;
+        s.zn2 = s.zn;
+        s.icpt2 = s.icpt;
+    }
+}
+
+void eotfields(double e, int& minutes, double& seconds)
+{
+    int ih, imr, isr;
+    double dm, ds;
+    cxangle(e, ih, minutes, imr, isr, dm, ds);
+    seconds = (60.0 * e - minutes) * 60.0;
+    if (minutes != 0) seconds = std::fabs(seconds);
+}
+
+stage doephemerispage(fixstate& s)
+{
+    const sightrec& w = s.worksight;
+    int d, m;
+    double sec, dm;
+    line("\n EPHEMERIDES of celestial object:");
+    std::printf(" ============ JDE = %.7f ============\n", s.jde);
+
+    degminsec(s.gha, d, m, sec);
+    switch (w.body) {
+    case 0:
+    case 1: std::printf(" GHA of SUN = %d deg %d' %.2f''\n", d, m, sec); break;
+    case 2:
+    case 3: std::printf(" GHA of MOON = %d deg %d' %.2f''\n", d, m, sec); break;
+    case 4: std::printf(" GHA of VENUS = %d deg %d' %.2f''\n", d, m, sec); break;
+    case 5: std::printf(" GHA of MARS = %d deg %d' %.2f''\n", d, m, sec); break;
+    case 6: std::printf(" GHA of JUPITER = %d deg %d' %.2f''\n", d, m, sec); break;
+    case 7: std::printf(" GHA of SATURN = %d deg %d' %.2f''\n", d, m, sec); break;
+    default: {
+        int row = (w.star >= 0 && w.star < STARROWS) ? w.star : STARDUMMY;
+        std::printf(" GHA_STAR%.*s", STARNAMEWIDTH, starnames[row]);
+        if (w.star == 43) {
+            degmin(s.gha, d, dm);
+            std::printf("= %d deg %.2f'\n", d, dm);
+        } else {
+            std::printf("= %d deg %d' %.2f''\n", d, m, sec);
+        }
+    }
+    }
+    std::printf(" GHA (dec.) = %.8f deg \n", s.gha);
+    degminsec(s.lha, d, m, sec);
+    std::printf(" LHA ship  = %d deg %d' %.2f''\n", d, m, sec);
+    std::printf(" Declination = %.8f deg\n", s.dec);
+    degminsec(s.dec, d, m, sec);
+    std::printf(" Declination = %d deg %d' %.2f''\n", d, m, sec);
+    double ra = norm360(s.ra);
+    std::printf(" Rectascension = %.8f deg \n", ra);
+    degminsec(ra / 15.0, d, m, sec);
+    std::printf(" Rectascension = %d hour %d m %.2f s\n", d, m, sec);
+    if (w.body == 8) {
+        degminsec(norm360(s.sha), d, m, sec);
+        std::printf(" SHA (star)= %d deg %d' %.2f'' \n", d, m, sec);
+    }
+    std::printf(" GAST (appar. Sid.Time) = %.8f deg \n", s.gast);
+    degminsec(s.gast, d, m, sec);
+    std::printf(" GAST = 'Aries'         =  %d deg %d' %.2f'' \n", d, m, sec);
+    degminsec(s.gmst, d, m, sec);
+    std::printf(" GMST  (mean Sid.Time)  =  %d deg %d' %.2f'' \n", d, m, sec);
+
+    int em;
+    double es;
+    eotfields(equ_of_time(w.hour, w.minute, w.second, s.gast, s.sunra), em, es);
+    std::printf(" EoT= %dm %.2fs;   DELTA-T = %.2f sec(+-1)\n", em, es, s.deltat);
+    std::printf(" delta_psi=%.2f''; delta_eps=%.2f''\n", s.dpsi * 3600.0,
+                s.deps * 3600.0);
+    std::printf(" Ecliptic Obliquity eps=%.8f deg\n", s.eps);
+
+    int d1, d2, d3;
+    double m1, m2, m3;
+    degmin(s.ha, d1, m1);
+    degmin(s.ho, d2, m2);
+    degmin(s.hc, d3, m3);
+    std::printf(" Sext.: Ha=%dd%.1f' Ho=%dd%.1f' Hcalc=%dd%.1f'\n", d1, m1, d2,
+                m2, d3, m3);
+    std::printf(" S_Correction= %.2f'; Index= %.2f' SDa=%.2f'\n", s.corr, s.ic,
+                s.sda);
+    std::printf(" Dip= %.2f' Refr= %.2f' HP= %.2f'[max:%.2f]\n", s.dip, s.refr,
+                s.par, s.hp);
+    line(" Precision:+-1'',see: NASA-JPL 'HORIZONS'");
+    line(" ==============================================");
+    if (s.obsno == 1) s.paralt1 = s.par / 60.0;
+    return stage::ObservationMenu;
+}

@@ -1,0 +1,123 @@
+// Test helper: makes the sextant readings that a navigator would take at a
+// true time and position, using the program's own ephemerides and sight
+// reduction backwards. Fed to the program with a wrong time and position,
+// they must lead it back to the truth.
+#ifndef FIX_TESTS_SKYGEN_H
+#define FIX_TESTS_SKYGEN_H
+
+#include <cmath>
+
+#include "fix/fix.h"
+#include "foundations/foundations.h"
+#include "moon/moon.h"
+#include "navigator.h"
+#include "planets/planets.h"
+#include "sight/sight.h"
+#include "stars/stars.h"
+#include "sun/sun.h"
+#include "timescales/timescales.h"
+
+// The place of a body at an instant: declination, GHA, right ascension,
+// horizontal parallax and semi-diameter (arcminutes; 0 where the body has
+// none in the reduction).
+struct bodyplace {
+    double dec = 0, gha = 0, ra = 0, hp = 0, sd = 0;
+};
+
+inline bodyplace placeof(int body, int star, double deltat, int y, int mo,
+                         int d, int h, int mi, int s)
+{
+    bodyplace p;
+    double gast, jde, sha;
+    if (body == 2 || body == 3) {
+        mooneph(1, deltat, y, mo, d, h, mi, s, p.dec, p.gha, gast, p.ra, p.hp,
+                p.sd);
+    } else if (body >= 4 && body <= 7) {
+        planeteph(body, deltat, y, mo, d, h, mi, s, p.dec, p.gha, gast, p.ra,
+                  p.hp);
+    } else if (body == 8) {
+        starseph(1, star, deltat, y, mo, d, h, mi, s, p.dec, p.gha, gast, p.ra,
+                 sha);
+    } else {
+        suneph(deltat, y, mo, d, h, mi, s, p.dec, p.gha, gast, p.ra, p.hp,
+               p.sd, jde);
+    }
+    return p;
+}
+
+// One sight as the reduction sees it at the true position.
+struct gensight {
+    double hs = 0;                  // sextant altitude, degrees
+    double ho = 0, ha = 0, zn = 0;  // observed, apparent altitude, azimuth
+    double sda = 0, par = 0;        // arcminutes
+};
+
+// The sextant altitude whose reduction gives exactly the computed altitude
+// at the true position.
+inline gensight sextantalt(int body, const bodyplace& p, double lat,
+                           double lon, double ic, double eye, double temp,
+                           double press)
+{
+    gensight g;
+    double lha, hc;
+    HcAz(lat, lon, p.dec, p.gha, lha, hc, g.zn);
+    g.hs = hc;
+    double dip = 0, refr, corr;
+    for (int i = 0; i < 100; ++i) {
+        g.ho = std::fabs(BESCHICKUNG(1, body, lat, g.zn, g.hs, ic, temp, press,
+                                     eye, p.sd, p.hp, g.par, dip, refr, g.sda,
+                                     corr));
+        if (std::fabs(hc - g.ho) < 1e-13) break;
+        g.hs += hc - g.ho;
+    }
+    // Apparent altitude of the centre: a lower limb lies a semi-diameter
+    // below the centre, an upper limb above it.
+    double m = 0.0;
+    if (body == 0 || body == 2) m = 1.0;
+    if (body == 1 || body == 3) m = -1.0;
+    g.ha = g.hs + ic / 60.0 - dip / 60.0 + m * g.sda / 60.0;
+    return g;
+}
+
+// Readings for a true instant and position: both sextant altitudes and the
+// measured lunar distance (near limb of the Moon), with the side answer that
+// fits the sky. The navigator's date, time and position are left as given
+// in `n` (the assumed ones); deltat is the model's value for the year.
+inline void makereadings(navsight& n, int y, int mo, int d, int h, int mi,
+                         int s, double lat, double lon)
+{
+    const double deltat = deltatime(y, 1);
+    bodyplace pm = placeof(n.moonbody, 0, deltat, y, mo, d, h, mi, s);
+    bodyplace p2 = placeof(n.body2, n.star, deltat, y, mo, d, h, mi, s);
+    gensight g1 = sextantalt(n.moonbody, pm, lat, lon, n.ic, n.eye, n.temp,
+                             n.press);
+    gensight g2 = sextantalt(n.body2, p2, lat, lon, n.ic, n.eye, n.temp,
+                             n.press);
+    n.hs1deg = static_cast<int>(std::floor(g1.hs));
+    n.hs1min = (g1.hs - n.hs1deg) * 60.0;
+    n.hs2deg = static_cast<int>(std::floor(g2.hs));
+    n.hs2min = (g2.hs - n.hs2deg) * 60.0;
+
+    // The apparent distance that clears to the true geocentric distance.
+    const double ldtrue = LDist(pm.dec, p2.dec, pm.ra, p2.ra);
+    double ldapp = ldtrue;
+    for (int i = 0; i < 100; ++i) {
+        double f = Lunaclear(ldapp, g1.ho, g2.ho, g1.ha, g2.ha, g1.zn, g2.zn,
+                             g1.par / 60.0, lat);
+        if (std::fabs(ldtrue - f) < 1e-13) break;
+        ldapp += ldtrue - f;
+    }
+    const bool sun2 = n.body2 == 0 || n.body2 == 1;
+    const double ldmeas =
+        ldapp - n.ic / 60.0 - g1.sda / 60.0 - (sun2 ? p2.sd / 60.0 : 0.0);
+    n.limb = 1;
+    n.lddeg = static_cast<int>(std::floor(ldmeas));
+    n.ldmin = (ldmeas - n.lddeg) * 60.0;
+
+    // Side: the distance shrinks when the body lies east of the Moon.
+    bodyplace pm1 = placeof(n.moonbody, 0, deltat, y, mo, d, h, mi, s + 60);
+    bodyplace p21 = placeof(n.body2, n.star, deltat, y, mo, d, h, mi, s + 60);
+    n.sideanswer = LDist(pm1.dec, p21.dec, pm1.ra, p21.ra) < ldtrue ? 1 : 2;
+}
+
+#endif  // FIX_TESTS_SKYGEN_H

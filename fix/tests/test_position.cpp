@@ -1,0 +1,111 @@
+// Intersection of two lines of position.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fix/fix.h"
+#include "foundations/foundations.h"
+
+namespace {
+
+// Distance of the plane point (x, y) from the line through (xi, yi) that is
+// perpendicular to the azimuth zn, in degrees of arc.
+double offline(double x, double y, double xi, double yi, double zn)
+{
+    return std::fabs((x - xi) * sind(zn) + (y - yi) * cosd(zn));
+}
+
+struct lopcase {
+    const char* what;
+    double lat1, lon1, zn1, lat2, lon2, zn2;
+    int bad;
+};
+
+}  // namespace
+
+TEST(lopfix, FixLiesOnBothLinesOrIsPointTwoWhenParallel)
+{
+    const lopcase cases[] = {
+        {"general 60/61", 44.7, -17.2, 60.0, 44.9, -17.0, 61.0, 0},
+        {"azimuth 0.2 is not east-west", 10.0, 20.0, 0.2, 10.5, 20.3, 90.0, 0},
+        {"perpendicular 45/135", 44.7, -17.2, 45.0, 44.9, -17.0, 135.0, 0},
+        {"perpendicular Moon 240, Sun 120", -10.5, -96.0, 240.0, -10.7, -96.2,
+         120.0, 0},
+        {"east-west 90/270 lines are parallel", 0.0, 0.0, 90.0, 0.5, 0.5,
+         270.0, 1},
+        {"both east-west 0/180", 44.7, -17.2, 0.0, 44.9, -17.0, 180.0, 1},
+        {"nearly parallel 10/190.5", 44.7, -17.2, 10.0, 44.9, -17.0, 190.5, 1},
+        {"same azimuth", 44.7, -17.2, 33.0, 44.9, -17.0, 33.0, 1},
+    };
+    for (const lopcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        double fixlat, fixlon, k, x;
+        int badlop = 3;
+        int bad = lopfix(c.lat1, c.lon1, c.zn1, c.lat2, c.lon2, c.zn2, fixlat,
+                         fixlon, k, x, badlop);
+        EXPECT_EQ(bad, c.bad);
+        EXPECT_EQ(badlop, 3 + c.bad);
+        EXPECT_NEAR(k, cosd((c.lat1 + c.lat2) / 2.0), 1e-15);
+        if (c.bad) {
+            EXPECT_EQ(fixlat, c.lat2);
+            EXPECT_NEAR(fixlon, c.lon2, 1e-12);
+        } else {
+            EXPECT_LT(offline(x, fixlat, c.lon1 * k, c.lat1, c.zn1), 1e-9);
+            EXPECT_LT(offline(x, fixlat, c.lon2 * k, c.lat2, c.zn2), 1e-9);
+            EXPECT_NEAR(fixlon, x / k, 1e-12);
+        }
+    }
+}
+
+TEST(lopfix, EastWestLineMeetsNorthSouthLine)
+{
+    // Line 1 runs east-west (azimuth within 0.1 degree of north), line 2
+    // north-south: the fix has the latitude of point 1, the longitude of
+    // point 2.
+    double fixlat, fixlon, k, x;
+    int badlop = 0;
+    EXPECT_EQ(lopfix(10.0, 20.0, 0.05, 10.5, 20.3, 90.0, fixlat, fixlon, k, x,
+                     badlop), 0);
+    EXPECT_DOUBLE_EQ(fixlat, 10.0);
+    EXPECT_NEAR(fixlon, 20.3, 1e-12);
+    // The same with the lines swapped (line 2 east-west, azimuth 180.05).
+    EXPECT_EQ(lopfix(10.5, 20.3, 270.0, 10.0, 20.0, 180.05, fixlat, fixlon, k,
+                     x, badlop), 0);
+    EXPECT_DOUBLE_EQ(fixlat, 10.0);
+    EXPECT_NEAR(fixlon, 20.3, 1e-12);
+    EXPECT_EQ(badlop, 0);
+}
+
+TEST(lopfix, LinesAcrossTheDateLine)
+{
+    // Two lines through the fix (10, 179.98); their intercept points lie on
+    // either side of the date line.
+    const double flat = 10.0, flon = 179.98, zn1 = 150.0, zn2 = 120.0;
+    const double k = cosd(flat);
+    const double m1 = tand(zn1 - 90.0), m2 = tand(zn2 - 90.0);
+    const double lat1 = flat + 0.1, lon1 = lim180(flon + 0.1 * m1 / k);
+    const double lat2 = flat - 0.1, lon2 = lim180(flon - 0.1 * m2 / k);
+    ASSERT_LT(lon1, 0.0);
+    ASSERT_GT(lon2, 0.0);
+    double fixlat, fixlon, kk, x;
+    int badlop = 0;
+    EXPECT_EQ(lopfix(lat1, lon1, zn1, lat2, lon2, zn2, fixlat, fixlon, kk, x,
+                     badlop), 0);
+    EXPECT_NEAR(fixlat, flat, 1e-9);
+    EXPECT_NEAR(fixlon, flon, 1e-9);
+    // And with the points given the other way round.
+    EXPECT_EQ(lopfix(lat2, lon2, zn2, lat1, lon1, zn1, fixlat, fixlon, kk, x,
+                     badlop), 0);
+    EXPECT_NEAR(fixlat, flat, 1e-9);
+    EXPECT_NEAR(fixlon, flon, 1e-9);
+}
+
+TEST(lopfix, FixLongitudeIsReducedIntoHalfOpenRange)
+{
+    // A plane longitude of -180.5 degrees is shown as 179.5.
+    double fixlat, fixlon, k, x;
+    int badlop = 0;
+    lopfix(0.0, -179.5, 0.05, 0.2, -180.5, 90.0, fixlat, fixlon, k, x, badlop);
+    EXPECT_NEAR(x / k, -180.5, 1e-12);
+    EXPECT_NEAR(fixlon, 179.5, 1e-12);
+}

@@ -1,0 +1,54 @@
+// Apparent geocentric place of the Moon: the LEA-406 place of date with the
+// nutation in longitude applied, turned into right ascension and declination
+// with the true obliquity, and the Greenwich hour angle from the apparent
+// sidereal time. No aberration and no light time are applied; the
+// observer's displacement is left to the sight reduction, which receives the
+// horizontal parallax.
+#include "moon/moon.h"
+
+#include "foundations/foundations.h"
+#include "timescales/timescales.h"
+
+#include <cmath>
+
+namespace {
+// Radians to degrees, the factor of the ephemeris routines.
+const double radtodeg = 57.29577951308238;
+}  // namespace
+
+void mooneph(int argset, double deltat, int year, int month, int day, int hour,
+             int minute, int second, double& dec, double& gha, double& gast,
+             double& ra, double& hp, double& sd)
+{
+    (void)argset;
+    double jd = julday(year, month, day, hour, minute, second);
+    double jde = deltat / 86400 + jd;
+    double T = (jde - 2451545.0) / 36525;
+
+    // Mean sidereal time from universal time only.
+    double d = jd - 2451545.0;
+    double tu = d / 36525;
+    double theta0 = norm360(280.46061837 + 360.98564736629 * d +
+                            0.000387933 * tu * tu - tu * tu * tu / 38710000);
+
+    double dpsi, deps, eps0, eps;
+    Nutation(T, dpsi, deps, eps0, eps);
+
+    double lambda, beta, delta;
+    LEA406(jde, lambda, beta, delta);
+
+    double la = lambda + dpsi;
+    double r = norm360(radtodeg * std::atan2(sind(la) * cosd(eps) -
+                                                 tand(beta) * sind(eps),
+                                             cosd(la)));
+    double de = radtodeg * std::asin(sind(beta) * cosd(eps) +
+                                     sind(la) * cosd(beta) * sind(eps));
+    double gs = norm360(theta0 + dpsi * cosd(eps));
+
+    dec = de;
+    gha = norm360(gs - r);
+    gast = gs;
+    ra = r;
+    hp = radtodeg * 60 * std::asin(6378.14 / delta);
+    sd = 358473400 / delta / 60;
+}

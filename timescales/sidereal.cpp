@@ -1,0 +1,19 @@
+// Greenwich mean sidereal time and the constants of annual aberration.
+#include "timescales/timescales.h"
+
+#include "foundations/foundations.h"
+
+double green0mean(double jd)
+{
+    double d = jd - 2451545.0;
+    double t = d / 36525.0;
+    return norm360(280.46061837 + 360.98564736629 * d + 0.000387933 * (t * t) -
+                   (t * t * t) / 38710000.0);
+}
+
+void Aberration(double t, double& kappa, double& perih, double& ecc)
+{
+    kappa = 0.0056932;
+    perih = 102.93735 + 1.71946 * t + 0.00046 * (t * t);
+    ecc = 0.016708634 - 0.000042037 * t - 0.0000001267 * (t * t);
+}

@@ -1,0 +1,47 @@
+// Time scales and Earth orientation: the Delta-T model and its prediction
+// file, the earth-conditions dialogue, IAU 1980 nutation with the obliquity
+// of the ecliptic, Greenwich mean sidereal time and the constants of annual
+// aberration.
+//
+// Angles are double degrees, Delta-T is in seconds, t is Julian centuries of
+// 36525 days from JD 2451545.0 (J2000.0).
+#ifndef TIMESCALES_TIMESCALES_H
+#define TIMESCALES_TIMESCALES_H
+
+// Delta-T = TT - UT1 in seconds for a whole (astronomical) year, from the
+// built-in table for -700 .. 2499 and a parabola for 2500 .. 3500. The second
+// argument (callers pass the month, 1 or 0) is not used. Outside -700 .. 3500
+// two warning lines are printed and 0 is returned.
+double deltatime(int year, int month);
+
+// Short parabola about 2015 (67.62 at 2015); kept for comparison only.
+double delta1(int year);
+
+// Delta-T interpolated in the prediction file zuvuruve0x0.txt of the working
+// directory, which is created with default contents when it is missing (never
+// rewritten once it exists). Returns 0 for a year outside the file's rows, for
+// a year after 3000 and for an unreadable file; years out of order in the file
+// print a message, wait for one key and give 0.
+double delta0x(int year);
+
+// The EARTH-CONDITIONS page: shows Delta-T (model value for the year, or the
+// value remembered from an earlier entry), temperature (deg C) and pressure
+// (hPa), lets the navigator change them, and returns the values to use.
+// `deltat` is not read; `argset` is passed back unchanged in `argsetout`.
+void earthcon(int year, double deltat, double temp, double press, int argset,
+              double& deltatout, double& tempout, double& pressout, int& argsetout);
+
+// IAU 1980 nutation for t (Julian centuries from J2000.0): nutation in
+// longitude `dpsi`, in obliquity `deps`, mean obliquity `eps0` and true
+// obliquity `eps`, all in degrees.
+void Nutation(double t, double& dpsi, double& deps, double& eps0, double& eps);
+
+// Greenwich mean sidereal time in degrees [0, 360) for the UT Julian Day jd.
+double green0mean(double jd);
+
+// Constant of annual aberration `kappa` (deg), longitude of the perihelion of
+// the Earth's orbit `perih` (deg, not reduced) and its eccentricity `ecc`, for
+// t in Julian centuries from J2000.0.
+void Aberration(double t, double& kappa, double& perih, double& ecc);
+
+#endif
