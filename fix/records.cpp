@@ -118,8 +118,10 @@ void appendf(std::string& out, const char* fmt, ...)
 
 // Writes `text` as file `name` by a temporary file and a rename. Returns
 // false (and leaves everything as it was) when the file may not or cannot
-// be written.
-bool safewrite(const char* name, const std::string& text)
+// be written. `durable` also forces the data to the disk before the rename
+// (a few writes per run; the many rewrites of the automatic run skip it, as
+// it would cost most of the run's time).
+bool safewrite(const char* name, const std::string& text, bool durable)
 {
     struct stat lst;
     mode_t mode;
@@ -156,7 +158,7 @@ bool safewrite(const char* name, const std::string& text)
         if (n <= 0) ok = false;
         else done += static_cast<size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && durable && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(tmpl.c_str(), name) != 0) ok = false;
     if (!ok) ::unlink(tmpl.c_str());
@@ -183,9 +185,9 @@ void reportnotwritten(const char* name)
 }
 
 // Writes a whole record file; says so when it could not be written.
-bool putfile(const char* name, const std::string& text)
+bool putfile(const char* name, const std::string& text, bool durable)
 {
-    if (safewrite(name, text)) return true;
+    if (safewrite(name, text, durable)) return true;
     reportnotwritten(name);
     return false;
 }
@@ -304,7 +306,7 @@ stage doload(fixstate& s)
         std::string text;
         switch (filestate(file1)) {
         case fstate::missing:
-            putfile(file1, text1(s, s.sight1));
+            putfile(file1, text1(s, s.sight1), true);
             break;
         case fstate::unreadable:
             warnunreadable(s.unreadable1, file1);
@@ -329,7 +331,7 @@ stage doload(fixstate& s)
         std::string text;
         switch (filestate(file2)) {
         case fstate::missing:
-            putfile(file2, text2(s, s.sight2, true));
+            putfile(file2, text2(s, s.sight2, true), true);
             break;
         case fstate::unreadable:
             warnunreadable(s.unreadable2, file2);
@@ -388,10 +390,10 @@ stage doexample(fixstate& s)
 void storesight(fixstate& s)
 {
     if (s.obsno == 1) {
-        putfile(file1, text1(s, s.worksight));
+        putfile(file1, text1(s, s.worksight), !s.automode);
         s.sight1 = s.worksight;
     } else {
-        putfile(file2, text2(s, s.worksight, false));
+        putfile(file2, text2(s, s.worksight, false), !s.automode);
         s.sight2 = s.worksight;
     }
 }
@@ -415,14 +417,14 @@ stage dofinalwrite(fixstate& s)
     appendf(t, "%f %f \n", s.temp, s.press);
     appendf(t, "%f %d \n", s.ldmeas, s.side);
     std::printf("\n");
-    if (safewrite(file1, t)) std::printf(">> fixed: write zuvuruve0x1.txt \n");
+    if (safewrite(file1, t, true)) std::printf(">> fixed: write zuvuruve0x1.txt \n");
     else reportnotwritten(file1);
 
     t.clear();
     headlines(t, w.year, w.month, w.day, s.sight2, w.star, s.ic, s.eye);
     appendf(t, "%f %f %f \n", s.icpt, s.zn2, s.reserved);
     appendf(t, "%f %f \n", s.sight2.course, s.sight2.speed);
-    if (safewrite(file2, t)) std::printf(">> fixed: write zuvuruve0x2.txt \n");
+    if (safewrite(file2, t, true)) std::printf(">> fixed: write zuvuruve0x2.txt \n");
     else reportnotwritten(file2);
     return stage::Close;
 }

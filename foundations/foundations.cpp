@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -142,7 +143,8 @@ namespace {
 // addition adds the same amount: the turn rounded to the binade's ulp. A run
 // of such additions is taken as one exact multiplication and addition.
 struct LiftStep {
-    double step[64]; // rounded turn in the binade [2^(e-1), 2^e), 0 when unusable
+    double step[64]; // rounded turn for sums in the binade [2^(e-1), 2^e); 0: none
+    double low[64];  // 2^(e-1), the binade's lower end
     LiftStep()
     {
         for (int e = 0; e < 64; ++e) {
@@ -154,9 +156,18 @@ struct LiftStep {
                 if (r > u * 0.5) s = s + u;
             }
             step[e] = s;
+            low[e] = std::ldexp(1.0, e - 1);
         }
     }
 };
+
+// e such that 2^(e-1) <= a < 2^e, for a normal positive a (as frexp gives).
+inline int binade(double a)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    return static_cast<int>((bits >> 52) & 0x7ff) - 1022;
+}
 
 } // namespace
 
@@ -171,16 +182,17 @@ double norm2pi(double x)
         while (x < 0) x = x + TWOPI;
         return x;
     }
+    // Built on first use, so that no order of static initialisation matters.
     static const LiftStep lift;
     while (x < -64.0) {
-        int e;
         const double a = -x;
-        std::frexp(a, &e); // a in [2^(e-1), 2^e)
-        const double lo = std::ldexp(1.0, e - 1);
+        const int e = binade(a);
+        const double lo = lift.low[e];
         const double s = lift.step[e];
         if (s > 0) {
-            // Whole additions whose exact sum keeps a magnitude of at least lo,
-            // less a safety margin of two, are done at once.
+            // Whole additions whose exact sums keep a magnitude of at least
+            // lo, less a margin of two that covers the rounding of the count,
+            // are done as one exact multiplication and addition.
             const double room = (a - lo) - TWOPI;
             if (room > 0) {
                 const double n = std::floor(room / s) - 1.0;

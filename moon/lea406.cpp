@@ -123,7 +123,9 @@ double leasection(int first, int count, bool cosine, double T, double t)
     int seq, mult[14];
     double amp[3], phase[3];
     for (int row = first; row < first + count; row++) {
-        leaterm(leatab[row], seq, mult, amp, phase);
+        // Every row of the compiled-in table scans completely (its tests
+        // check so); a row that did not would leave its fields unset.
+        if (leaterm(leatab[row], seq, mult, amp, phase) != 21) continue;
         double phi0 = phase[0] * degtorad;
         double phi1 = phase[1] * degtorad;
         double phi2 = phase[2] * degtorad;

@@ -28,7 +28,7 @@ void mooneph(int argset, double deltat, int year, int month, int day, int hour,
              double& ra, double& hp, double& sd);
 
 // ---------------------------------------------------------------------------
-// The pieces of LEA406, available for checking them one by one.
+// The building blocks of LEA406, available for checking them one by one.
 // ---------------------------------------------------------------------------
 
 // The compiled-in term table, a text table of rows 160 characters wide:

@@ -32,8 +32,8 @@ void suneph(double deltat, int year, int month, int day, int hour, int minute,
     // Mean sidereal time from universal time; the apparent sidereal time
     // adds the equation of the equinoxes at dynamical time.
     double gmst = norm360(280.46061837 + 360.98564736629 * (jd - 2451545.0) +
-                          0.000387933 * tut * tut -
-                          tut * tut * tut / 38710000);
+                          0.000387933 * (tut * tut) -
+                          (tut * tut * tut) / 38710000);
     double gs = norm360(gmst + dpsi * cosd(eps));
 
     double L = Learth(tau);

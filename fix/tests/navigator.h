@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "session.h"
 
 // What the navigator enters.
 struct navsight {
@@ -121,6 +125,20 @@ inline double nmapart(double lat1, double lon1, double lat2, double lon2)
     double dlon = std::remainder(lon2 - lon1, 360.0);
     double k = std::cos((lat1 + lat2) / 2.0 * 3.141592653589793 / 180.0);
     return 60.0 * std::hypot(lat2 - lat1, dlon * k);
+}
+
+// Runs one session per script side by side, each in its own directory.
+inline std::vector<session> runsessions(const std::vector<workdir>& dirs,
+                                        const std::vector<std::string>& scripts,
+                                        double seconds)
+{
+    std::vector<session> runs(scripts.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < scripts.size(); ++i)
+        threads.emplace_back(
+            [&, i] { runs[i] = runsession(dirs[i], scripts[i], seconds); });
+    for (std::thread& th : threads) th.join();
+    return runs;
 }
 
 #endif  // FIX_TESTS_NAVIGATOR_H

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "fix/fix.h"
 #include "navigator.h"
@@ -41,13 +43,19 @@ TEST(lunarpass, ClosedLoopFindsTrueTimeAndPositionWithEitherLimb)
     struct limbs {
         int moon, body2;
     } const cases[] = {{2, 0}, {3, 1}, {2, 1}, {3, 0}};
+    std::vector<std::string> scripts;
     for (const limbs& c : cases) {
+        navsight n = truesights(c.moon, c.body2);
+        EXPECT_EQ(n.sideanswer, 1);  // the Sun lies east of the Moon
+        scripts.push_back(scriptrun(n));
+    }
+    std::vector<workdir> dirs(scripts.size());
+    const std::vector<session> runs = runsessions(dirs, scripts, 60);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const limbs& c = cases[i];
+        const session& r = runs[i];
         SCOPED_TRACE("Moon body " + std::to_string(c.moon) + ", Sun body " +
                      std::to_string(c.body2));
-        navsight n = truesights(c.moon, c.body2);
-        ASSERT_EQ(n.sideanswer, 1);  // the Sun lies east of the Moon
-        workdir w;
-        session r = runsession(w, scriptrun(n), 30);
         ASSERT_FALSE(r.timedout);
         EXPECT_EQ(r.code, 0);
         lunarresult res = lastresult(r.out);
@@ -61,4 +69,158 @@ TEST(lunarpass, ClosedLoopFindsTrueTimeAndPositionWithEitherLimb)
                   0.1);
         EXPECT_EQ(r.out.find("!!!"), std::string::npos);
     }
+}
+
+TEST(lunarpass, WrongSideStopsTheRunawayTime)
+{
+    // The Sun lies east of the Moon; answering WEST turns every correction
+    // the wrong way, so the error doubles with each cycle.
+    navsight n = truesights(2, 0);
+    n.sideanswer = 2;
+    workdir w;
+    session r = runsession(w, scriptrun(n), 30);
+    ASSERT_FALSE(r.timedout);
+    size_t e = r.out.find(" !!! ERROR: time correction failed\n");
+    ASSERT_NE(e, std::string::npos);
+    // After the error's wait the procedure starts again from sight 1 outside
+    // automatic mode: the EXAMPLE page comes again.
+    EXPECT_NE(r.out.find("E X A M P L E", e), std::string::npos);
+    // No hour beyond half a day from the entered time was ever reduced.
+    for (size_t p = r.out.find(" Time-UTC:  "); p < e;
+         p = r.out.find(" Time-UTC:  ", p + 1)) {
+        int h = 0, m = 0, s = 0;
+        std::sscanf(r.out.c_str() + p, " Time-UTC:  %d h %d min %d sec", &h,
+                    &m, &s);
+        EXPECT_LE(std::fabs(h + m / 60.0 + s / 3600.0 - 7.0 - 58.0 / 60.0),
+                  12.0);
+    }
+}
+
+TEST(lunarpass, NegativeCorrectedTimeWarnsAndKeepsNegativeFields)
+{
+    // Taken at 2017-06-16 23:59:30 UTC, entered as 2017-06-17 00:01:00: the
+    // corrected time lies half a minute before the entered date began.
+    navsight n;
+    n.hour = 0;
+    n.minute = 1;
+    n.second = 0;
+    n.latdeg = 30;
+    n.latmin = 5.0;
+    n.londeg = 60;
+    n.lonmin = 5.0;
+    n.body2 = 4;
+    makereadings(n, 2017, 6, 16, 23, 59, 30, 30.0, 60.0);
+    workdir w;
+    liveprog p(w);
+    p.send(scriptsights(n) + "\n\n" + scriptdistance(n));
+    // First pass: no warning; the new time has negative fields.
+    ASSERT_TRUE(p.waitfor(" NEW TIME = 0 hours 0 min -", 20));
+    // A later pass warns and waits.
+    ASSERT_TRUE(p.waitfor("\n !!! Warning: new hour t1 negativ!\n", 20));
+    session r = p.finish(10);
+    const std::string& out = r.out;
+    size_t first = out.find(" NEW TIME = ");
+    EXPECT_EQ(out.rfind("Warning: new hour t1 negativ", first), std::string::npos);
+    // The LUNAR RESULT page before the warning shows the negative time.
+    size_t warn = out.find("Warning: new hour t1 negativ");
+    lunarresult res = lastresult(out.substr(0, warn));
+    ASSERT_TRUE(res.found);
+    EXPECT_EQ(res.hour, 0);
+    EXPECT_LE(res.minute, 0);
+    EXPECT_LT(res.second, 0);
+    EXPECT_NE(out.find(" Year: 2017   Month: 6   Day: 17\n ==> TIME-UTC: 0h 0m -"),
+              std::string::npos);
+}
+
+namespace {
+
+// The default example (Moon and Venus, whose readings agree with each
+// other at the built-in time and position) with a star as second body.
+navsight withstar(int star)
+{
+    navsight n;
+    n.body2 = 8;
+    n.star = star;
+    return n;
+}
+
+// The azimuth of a body at the built-in time and position.
+double azimuthof(int body, int star)
+{
+    bodyplace p = placeof(body, star, deltatime(2017, 1), 2017, 6, 17, 3, 57,
+                          14);
+    double lha, hc, zn;
+    HcAz(44.0 + 46.99 / 60.0, -(17.0 + 11.6 / 60.0), p.dec, p.gha, lha, hc,
+         zn);
+    return zn;
+}
+
+}  // namespace
+
+TEST(lunarpass, AzimuthsTooFarApartRestartFromSightOne)
+{
+    // Star 10 stands 152 degrees of azimuth from the Moon, star 35 149.8.
+    ASSERT_GT(azdiff(azimuthof(2, 0), azimuthof(8, 10)), 150.0);
+    ASSERT_LT(azdiff(azimuthof(2, 0), azimuthof(8, 35)), 150.0);
+    {
+        workdir w;
+        navsight n = withstar(10);
+        session r = runsession(w, scriptsights(n) + "\n\n1\n\n", 10);
+        size_t e = r.out.find("\n !!! ERROR: Diff. Azimut1,2 too big: ");
+        ASSERT_NE(e, std::string::npos);
+        char expect[200];
+        std::snprintf(expect, sizeof expect,
+                      "\n !!! ERROR: Diff. Azimut1,2 too big: %f %f\n"
+                      " hit ENTER to restart!\n",
+                      azimuthof(2, 0), azimuthof(8, 10));
+        EXPECT_EQ(r.out.substr(e, std::strlen(expect)), expect);
+        // No side question; the next page is the EXAMPLE page of sight 1.
+        EXPECT_EQ(r.out.find("To which side of Moon?"), std::string::npos);
+        EXPECT_NE(r.out.find("E X A M P L E", e), std::string::npos);
+    }
+    {
+        workdir w;
+        navsight n = withstar(35);
+        session r = runsession(w, scriptsights(n) + "\n\n1\n\n", 10);
+        EXPECT_EQ(r.out.find("Diff. Azimut1,2 too big"), std::string::npos);
+        EXPECT_NE(r.out.find(" Star or Planet  is  WEST  of MOON!\n"
+                             " To which side of Moon? 1=EAST 2=WEST:\n"
+                             " [Default: 2 ] Input: "),
+                  std::string::npos);
+    }
+}
+
+TEST(lunarpass, LimbAndSideAnswers)
+{
+    // Limb 1.5 counts as the near limb, side 1.5 as EAST and 3 as WEST; the
+    // side is written to file 1 at the end.
+    struct answer {
+        double limb, side;
+        const char* line10;
+    } const cases[] = {{1, 1.5, "48.116667 1 \n"}, {1.5, 3, "48.116667 -1 \n"},
+                       {2, 1, "48.116667 1 \n"}};
+    std::vector<std::string> scripts;
+    for (const answer& a : cases) {
+        navsight n;  // the built-in example
+        n.limb = a.limb;
+        n.sideanswer = a.side;
+        scripts.push_back(scriptrun(n));
+    }
+    std::vector<workdir> dirs(scripts.size());
+    const std::vector<session> runs = runsessions(dirs, scripts, 60);
+    std::string clearline[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const session& r = runs[i];
+        EXPECT_EQ(r.code, 0);
+        const std::string f1 = dirs[i].read("zuvuruve0x1.txt");
+        ASSERT_GT(f1.size(), std::strlen(cases[i].line10));
+        EXPECT_EQ(f1.substr(f1.size() - std::strlen(cases[i].line10)),
+                  cases[i].line10);
+        size_t c = r.out.find(" LDclear=");
+        ASSERT_NE(c, std::string::npos);
+        clearline[i] = r.out.substr(c, r.out.find('\n', c) - c);
+    }
+    EXPECT_EQ(clearline[0], clearline[1]);  // 1.5 is the near limb
+    EXPECT_NE(clearline[0], clearline[2]);  // the far limb clears otherwise
 }

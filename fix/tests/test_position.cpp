@@ -109,3 +109,118 @@ TEST(lopfix, FixLongitudeIsReducedIntoHalfOpenRange)
     EXPECT_NEAR(x / k, -180.5, 1e-12);
     EXPECT_NEAR(fixlon, 179.5, 1e-12);
 }
+
+namespace {
+
+// A state as the Final page leaves it: renewed position (44.78, -17.19),
+// line 1 east-west through it (intercept 0, azimuth 0), line 2 north-south
+// at the given intercept east of it.
+fixstate afterfinalpage(double icpt2)
+{
+    fixstate s;
+    s.worksight = s.sight1;
+    s.drlat = 44.78;
+    s.drlon = -17.19;
+    s.icpt1 = 0.0;
+    s.zn1 = 0.0;
+    s.icpt = icpt2;
+    s.zn = 90.0;
+    s.sda1 = 15.7;
+    s.jde = 2457921.6655392;
+    s.deltat = 68.59;
+    return s;
+}
+
+std::string fixpage(fixstate& s)
+{
+    testing::internal::CaptureStdout();
+    stage next = dofix(s);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(next, stage::FinalMenu);
+    return out;
+}
+
+bool has(const std::string& text, const std::string& what)
+{
+    return text.find(what) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(lunarresult, FixAndItsDistanceFromTheRenewedPosition)
+{
+    fixstate s = afterfinalpage(3.0);
+    const std::string p = fixpage(s);
+    // The fix lies 3 miles east of the renewed position.
+    EXPECT_NEAR(s.fixlat, 44.78, 1e-12);
+    EXPECT_NEAR(s.fixlon, -17.19 + 3.0 / 60.0 / cosd(44.78), 1e-9);
+    EXPECT_NEAR(s.fixerr, 3.0, 1e-9);
+    EXPECT_EQ(s.icpt2, 3.0);
+    EXPECT_EQ(s.zn2, 90.0);
+    EXPECT_EQ(s.worksight.latdeg, 44);
+    EXPECT_NEAR(s.worksight.latmin, 46.8, 1e-9);
+    EXPECT_EQ(s.worksight.londeg, -17);
+    EXPECT_TRUE(has(p, "   Astro-Navigation by  LUNAR DISTANCE\n"
+                       " ~~~~~~~~~~~~~~~ LUNAR RESULT ~~~~~~~~~~~~~\n"
+                       " Year: 2017   Month: 6   Day: 17\n"
+                       " ==> TIME-UTC: 3h 57m 14s, Delta_T: 68.59\n"
+                       " JulianDay [incl.Delta_T]= 2457921.6655392\n"
+                       " Temperature= 16.1C  Pressure= 1026.4hPa\n"
+                       " MOON: SDa= 15.70', Planet= Venus\n"
+                       " Final Position Error =  3.00 naut. miles\n"
+                       "\n ==> Approximate POSITION Fixed:\n"
+                       "    Latitude  =   44 deg 46.80' \n"))
+        << p;
+    EXPECT_FALSE(has(p, "SUN_R/S"));
+    EXPECT_FALSE(has(p, "Lunar Dist."));
+    EXPECT_FALSE(has(p, "!!!"));
+}
+
+TEST(lunarresult, ConditionalLinesOfThePage)
+{
+    // Convergence below 0.1 mile.
+    {
+        fixstate s = afterfinalpage(0.0999);
+        std::string p = fixpage(s);
+        EXPECT_TRUE(has(p, " ==> POSITION has CONVERGED:\n"));
+        EXPECT_TRUE(has(p, " This is actual POSITION, deviat.< 0.1nm\n"));
+        s = afterfinalpage(0.1001);
+        p = fixpage(s);
+        EXPECT_TRUE(has(p, " ==> Approximate POSITION Fixed:\n"));
+        EXPECT_FALSE(has(p, "actual POSITION"));
+    }
+    // Sunrise line while the second intercept is under one mile.
+    for (double icpt : {-0.99, 0.99, 1.0, -1.0}) {
+        fixstate s = afterfinalpage(icpt);
+        EXPECT_EQ(has(fixpage(s), " SUN_R/S(Az)="), std::fabs(icpt) < 1.0)
+            << icpt;
+    }
+    // St. Hilaire: 10 miles for each degree of the Moon's zenith distance.
+    for (double icpt : {9.9, 10.1}) {
+        fixstate s = afterfinalpage(icpt);
+        s.sight1.hsdeg = 89;
+        EXPECT_EQ(has(fixpage(s), " ?? Displacement too big, St. Hilaire?\n"),
+                  icpt > 10.0)
+            << icpt;
+    }
+    // After a later lunar pass the distances are shown; a star by name; bad
+    // intersections of this fix are reported and then forgotten.
+    {
+        fixstate s = afterfinalpage(2.0);
+        s.ldloop = 1;
+        s.ldtrue = 48.5;
+        s.ldclear = 48.25;
+        s.sight2.body = 8;
+        s.worksight.star = 47;
+        s.badlop = 1;
+        std::string p = fixpage(s);
+        EXPECT_TRUE(has(p, " MOON: SDa= 15.70', Star= 47 > Regulus \n"
+                           " Lunar Dist. measured = 48 deg 7.0'\n"
+                           " Lunar Dist. (Almanac)= 48 deg 30' 0.00''\n"
+                           " LUNAR DIST. CLEARED  = 48 deg 15' 0.00''\n"))
+            << p;
+        EXPECT_TRUE(has(p, " !!! Observations not independent !!!\n"
+                           " !!! Result probably not good !!!\n\n"));
+        EXPECT_EQ(s.badlop, 0);
+    }
+}

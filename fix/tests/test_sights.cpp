@@ -9,7 +9,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "session.h"
@@ -183,17 +182,8 @@ TEST(lunarsights, EveryCaseConvergesOnTheTruth)
 
         scripts.push_back(scriptrun(s));
     }
-    std::vector<session> runs(scripts.size());
-    {
-        std::vector<workdir> dirs(scripts.size());
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < scripts.size(); ++i) {
-            threads.emplace_back([&, i] {
-                runs[i] = runsession(dirs[i], scripts[i], 60);
-            });
-        }
-        for (std::thread& th : threads) th.join();
-    }
+    std::vector<workdir> dirs(scripts.size());
+    const std::vector<session> runs = runsessions(dirs, scripts, 60);
 
     for (size_t i = 0; i < cases.items.size(); ++i) {
         const jvalue& c = cases.items[i];

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+double fpmode_muladd(double a, double b, double c);
+
 namespace {
 
 struct DecCase {
@@ -149,6 +151,16 @@ TEST(FloatingPoint, NoContraction)
     const double r = a * b + c;
     EXPECT_EQ(0.0, r) << "a*b+c was fused into one rounding";
     EXPECT_EQ(0x1p-60, std::fma(a, b, c)); // what fusing would give
+}
+
+TEST(FloatingPoint, NoContractionWhereFusedMultiplyAddExists)
+{
+#if defined(FPMODE_X86_FMA)
+    if (!__builtin_cpu_supports("fma")) GTEST_SKIP() << "processor without fused multiply-add";
+#endif
+    volatile double va = 1.0 + 0x1p-30;
+    volatile double vc = -(1.0 + 0x1p-29);
+    EXPECT_EQ(0.0, fpmode_muladd(va, va, vc)) << "a*b+c was fused into one rounding";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "moon/moon.h"
 
 #include "foundations/foundations.h"
+#include "timescales/timescales.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,18 @@ TEST(Mooneph, CheckInstantsInEveryOutput)
         EXPECT_NEAR(ra, r.ra, 0.5e-6);
         EXPECT_NEAR(hp, r.hp, 0.5e-4);
         EXPECT_NEAR(sd, r.sd, 0.5e-4);
+    }
+}
+
+TEST(Mooneph, SiderealTimeIsTheMeanOneOfUniversalTimePlusNutation)
+{
+    for (int y : {1950, 2024, 2100}) {
+        double dec, gha, gast, ra, hp, sd;
+        mooneph(1, 69.2, y, 7, 14, 3, 25, 10, dec, gha, gast, ra, hp, sd);
+        double jd = julday(y, 7, 14, 3, 25, 10);
+        double dpsi, deps, eps0, eps;
+        Nutation((69.2 / 86400 + jd - 2451545.0) / 36525, dpsi, deps, eps0, eps);
+        EXPECT_EQ(gast, norm360(green0mean(jd) + dpsi * cosd(eps)));
     }
 }
 

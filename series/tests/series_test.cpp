@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -25,8 +26,10 @@ double halfunit(const char* text) {
 
 void expectprinted(double got, const char* text, const std::string& what) {
     double want = std::strtod(text, nullptr);
+    char shown[40];
+    std::snprintf(shown, sizeof shown, "%.17g", got);
     EXPECT_LE(std::fabs(got - want), halfunit(text))
-        << what << ": got " << std::to_string(got) << " (diff " << (got - want) << "), want " << text;
+        << what << ": got " << shown << " (diff " << (got - want) << "), want " << text;
 }
 
 typedef double (*seriesfn)(double);

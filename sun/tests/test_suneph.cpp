@@ -55,6 +55,17 @@ TEST(Suneph, MeanSiderealTimeAtJ2000)
     EXPECT_NEAR(p.gast - dpsi * cosd(eps), 280.46061837, 1e-10);
 }
 
+TEST(Suneph, SiderealTimeIsTheMeanOneOfUniversalTimePlusNutation)
+{
+    for (int y : {1950, 2024, 2100}) {
+        sunplace p = sunat(69.2, y, 7, 14, 3, 25, 10);
+        double jd = julday(y, 7, 14, 3, 25, 10);
+        double dpsi, deps, eps0, eps;
+        Nutation((p.jde - 2451545.0) / 36525, dpsi, deps, eps0, eps);
+        EXPECT_EQ(p.gast, norm360(green0mean(jd) + dpsi * cosd(eps)));
+    }
+}
+
 TEST(Suneph, SemiDiameterAndParallaxGoAsOneOverR)
 {
     // At 1 AU: 15.993833' and 0.146567'.

@@ -1,6 +1,8 @@
 // Solar times: the equation of time by both methods, and sunrise and sunset.
 #include "sun/sun.h"
 
+#include "timescales/timescales.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,14 +34,17 @@ TEST(Zeitgleichung, WorkedExampleOf1992October13)
 
 TEST(Zeitgleichung, AgreesWithTheHourAngleMethod)
 {
+    // 2024-11-03 12:00 UT, near the yearly maximum of about +16.4 min.
     double dec, gha, gast, ra, hp, sd, jde;
-    suneph(0, 2024, 11, 3, 12, 0, 0, dec, gha, gast, ra, hp, sd, jde);
-    // Both give about +16.4 min; the hour-angle method in hours.
-    double e1 = equ_of_time(12, 0, 0, gast, ra) * 60;
-    // Nutation of that day: the results differ by far less than a second.
-    double e2 = zeitgleichung(jde, ra, 0, 23.44) * 4;
+    suneph(69.2, 2024, 11, 3, 12, 0, 0, dec, gha, gast, ra, hp, sd, jde);
+    double dpsi, deps, eps0, eps;
+    Nutation((jde - 2451545.0) / 36525, dpsi, deps, eps0, eps);
+    double e1 = equ_of_time(12, 0, 0, gast, ra) * 60;    // hours to minutes
+    double e2 = zeitgleichung(jde, ra, dpsi, eps) * 4;   // degrees to minutes
     EXPECT_NEAR(e1, 16.4, 0.1);
-    EXPECT_NEAR(e2, e1, 0.05);
+    // The two methods differ by the Delta-T and the mean longitude's small
+    // terms: well under a second of time.
+    EXPECT_NEAR(e2, e1, 1.0 / 60);
 }
 
 struct suncase {

@@ -421,6 +421,16 @@ int firstperiodic(const powerlist& p) {
     return 0;
 }
 
+// The smallest amplitude of all rows of a body.
+void smallestamplitude(const tables& t, const char* expected, checker& ck) {
+    double mn = 1e300;
+    for (char c : coordnames)
+        for (const powerlist& p : t.at(c))
+            for (const row& r : p)
+                if (r.av < mn) mn = r.av;
+    if (mn != num(expected)) ck.fail(std::string("smallest amplitude is not ") + expected);
+}
+
 void risecheck(const tables& t, char coord, int power, bool periodiconly, int expected, checker& ck) {
     int n = rises(t.at(coord)[power], periodiconly);
     if (n != expected)
@@ -449,6 +459,7 @@ void bodyextras(const std::string& body, const tables& t, bool exhaustive, check
                 if (!(c == 'L' && k == 5)) largestrow(t, c, k, firstperiodic(t.at(c)[k]), ck);
         }
         largestrow(t, 'L', 5, 3, ck);
+        smallestamplitude(t, "2e-11", ck);
         const int lrises[6] = {155, 76, 15, 0, 0, 1};
         for (int k = 0; k < 6; ++k) risecheck(t, 'L', k, true, lrises[k], ck);
         if (scaled("10213.52943052898") - scaled("10213.285546211") != scaled("0.24388431798"))
@@ -461,6 +472,7 @@ void bodyextras(const std::string& body, const tables& t, bool exhaustive, check
             distinctfrequencies(t, c, ck);
             for (int k = 0; k < 6; ++k) largestrow(t, c, k, firstperiodic(t.at(c)[k]), ck);
         }
+        smallestamplitude(t, "7e-11", ck);
         risecheck(t, 'L', 0, true, 556, ck);
         risecheck(t, 'B', 0, true, 188, ck);
         risecheck(t, 'R', 0, true, 513, ck);
