@@ -210,8 +210,11 @@ stage dofix(fixstate& s)
     }
     s.fixk = k;
     s.fixx = x;
-    // Distance from the renewed position to the fix, in the fix's plane.
-    s.fixerr = bestver(1, s.drlat, s.drlon * k, s.fixlat, x, k);
+    // Distance from the renewed position to the fix, in the fix's plane;
+    // the renewed position is taken within 180 degrees of longitude of the
+    // first intercept point, in whose frame the plane x of the fix lies.
+    const double drlon = s.pos1lon + lim180(norm360(s.drlon - s.pos1lon));
+    s.fixerr = bestver(1, s.drlat, drlon * k, s.fixlat, x, k);
     if (!usable(s.fixlat) || !usable(s.fixlon) || !usable(s.fixerr))
         return fixerror(s);
     setposfields(s.worksight, s.fixlat, s.fixlon);

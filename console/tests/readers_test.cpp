@@ -47,9 +47,9 @@ struct ScriptRun {
 
 void checkAll(const std::vector<ScriptRun>& runs)
 {
-    std::vector<std::pair<Args, std::string>> spec;
-    for (const auto& r : runs) spec.emplace_back(r.calls, r.input);
-    const std::vector<ChildResult> got = runAllWithPipe(spec);
+    std::vector<std::pair<Args, std::string>> jobs;
+    for (const auto& r : runs) jobs.emplace_back(r.calls, r.input);
+    const std::vector<ChildResult> got = runAllWithPipe(jobs);
     for (size_t k = 0; k < runs.size(); ++k) {
         EXPECT_FALSE(got[k].timedout) << runs[k].name;
         EXPECT_EQ(0, got[k].status) << runs[k].name;

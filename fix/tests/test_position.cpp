@@ -176,6 +176,23 @@ TEST(lunarresult, FixAndItsDistanceFromTheRenewedPosition)
     EXPECT_FALSE(has(p, "!!!"));
 }
 
+TEST(lunarresult, FixAcrossTheDateLine)
+{
+    // Renewed position just west of the date line, the fix 3 miles east of
+    // it, beyond the date line.
+    fixstate s = afterfinalpage(3.0);
+    s.drlon = 179.99;
+    fixpage(s);
+    EXPECT_NEAR(s.fixlon, 179.99 + 3.0 / 60.0 / cosd(44.78) - 360.0, 1e-9);
+    EXPECT_NEAR(s.fixerr, 3.0, 1e-9);
+    // And the other way round: line 2 west of the renewed position.
+    s = afterfinalpage(-3.0);
+    s.drlon = -179.99;
+    fixpage(s);
+    EXPECT_NEAR(s.fixlon, -179.99 - 3.0 / 60.0 / cosd(44.78) + 360.0, 1e-9);
+    EXPECT_NEAR(s.fixerr, 3.0, 1e-9);
+}
+
 TEST(lunarresult, ConditionalLinesOfThePage)
 {
     // Convergence below 0.1 mile.
