@@ -87,12 +87,15 @@ bool lddialogue(fixstate& s)
 }
 
 // The corrected time cannot be used: message, wait, new start from sight 1
-// outside automatic mode.
+// outside automatic mode, with the time correction undone and the distance
+// asked again (a wrong side answer is the usual cause).
 stage timeerror(fixstate& s)
 {
     line(" !!! ERROR: time correction failed");
     waitenter();
     s.automode = 0;
+    s.ldsolved = 0;
+    s.ldentered = 0;
     s.obsno = 1;
     return stage::Top;
 }
@@ -181,7 +184,8 @@ stage dolunarpass(fixstate& s)
         }
         // A wrong side answer makes the correction run away; stop before the
         // hour leaves any sensible range.
-        if (!std::isfinite(s.t1) || std::fabs(s.t1 - tref) > runaway)
+        if (!std::isfinite(s.t1) || std::fabs(s.t1 - tref) > runaway ||
+            std::fabs(s.t1) > 1.0e6)
             return timeerror(s);
 
         t0cycle = s.t0;

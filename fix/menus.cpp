@@ -176,7 +176,7 @@ stage doclose(fixstate&)
     std::printf(" Almanac values checked with a nautical almanac program and its web pages.\n");
     std::printf(" Nutation Model IAU1980. Moon-precision:\n");
     std::printf(" LEA-406b series of S. M. Kudryavtsev (2007); Delta-T after\n");
-    std::printf(" the historical tables and the predictions of the UKHO (2021);\n");
+    std::printf(" the historical Delta-T tables and their published predictions;\n");
     std::printf(" star places compared with NASA-JPL-HORIZONS.\n");
     std::printf(" Precision about +- 1'',years 1800-2200,see:\n");
     std::printf(" NASA-JPL-HORIZONS-prog., Mod:[DE441],USA\n");

@@ -113,8 +113,15 @@ public:
     explicit liveprog(const workdir& w) : liveprog(w.path) {}
     explicit liveprog(const std::string& dir)
     {
+        // Close-on-exec, so that a second program started meanwhile does not
+        // hold this one's standard input open.
         int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        if (::pipe2(in, O_CLOEXEC) != 0) return;
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return;
+        }
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(in[0], STDIN_FILENO);
@@ -176,6 +183,7 @@ public:
                 return true;
             }
             if (eof_ || clock::now() >= until) return false;
+            if (fromchild_ < 0) return false;
             pollfd fd{fromchild_, POLLIN, 0};
             ::poll(&fd, 1, 50);
             drain();
@@ -191,6 +199,7 @@ public:
             tochild_ = -1;
         }
         session r;
+        if (pid_ <= 0) return r;  // the program could not be started
         auto until = clock::now() + std::chrono::duration<double>(seconds);
         while (!eof_ && clock::now() < until) {
             pollfd fd{fromchild_, POLLIN, 0};
@@ -223,6 +232,10 @@ private:
 
     void drain()
     {
+        if (fromchild_ < 0) {
+            eof_ = true;
+            return;
+        }
         char buf[65536];
         for (;;) {
             ssize_t n = ::read(fromchild_, buf, sizeof buf);

@@ -52,6 +52,16 @@ struct gensight {
     double sda = 0, par = 0;        // arcminutes
 };
 
+// Apparent altitude of the centre: a lower limb lies a semi-diameter below
+// the centre, an upper limb above it.
+inline double centreha(int body, double hs, double ic, double dip, double sda)
+{
+    double m = 0.0;
+    if (body == 0 || body == 2) m = 1.0;
+    if (body == 1 || body == 3) m = -1.0;
+    return hs + ic / 60.0 - dip / 60.0 + m * sda / 60.0;
+}
+
 // The sextant altitude whose reduction gives exactly the computed altitude
 // at the true position.
 inline gensight sextantalt(int body, const bodyplace& p, double lat,
@@ -70,12 +80,7 @@ inline gensight sextantalt(int body, const bodyplace& p, double lat,
         if (std::fabs(hc - g.ho) < 1e-13) break;
         g.hs += hc - g.ho;
     }
-    // Apparent altitude of the centre: a lower limb lies a semi-diameter
-    // below the centre, an upper limb above it.
-    double m = 0.0;
-    if (body == 0 || body == 2) m = 1.0;
-    if (body == 1 || body == 3) m = -1.0;
-    g.ha = g.hs + ic / 60.0 - dip / 60.0 + m * g.sda / 60.0;
+    g.ha = centreha(body, g.hs, ic, dip, g.sda);
     return g;
 }
 
@@ -83,8 +88,24 @@ inline gensight sextantalt(int body, const bodyplace& p, double lat,
 // measured lunar distance (near limb of the Moon), with the side answer that
 // fits the sky. The navigator's date, time and position are left as given
 // in `n` (the assumed ones); deltat is the model's value for the year.
+// With dh1, dh2 (degrees) the sextant altitudes are read that much too high,
+// and the distance is made to clear exactly with these wrong altitudes.
+inline gensight offsetsight(int body, const bodyplace& p, double lat,
+                            const gensight& g, double dh, const navsight& n)
+{
+    gensight w = g;
+    w.hs = g.hs + dh;
+    double dip, refr, corr;
+    w.ho = std::fabs(BESCHICKUNG(1, body, lat, g.zn, w.hs, n.ic, n.temp,
+                                 n.press, n.eye, p.sd, p.hp, w.par, dip, refr,
+                                 w.sda, corr));
+    w.ha = centreha(body, w.hs, n.ic, dip, w.sda);
+    return w;
+}
+
 inline void makereadings(navsight& n, int y, int mo, int d, int h, int mi,
-                         int s, double lat, double lon)
+                         int s, double lat, double lon, double dh1 = 0.0,
+                         double dh2 = 0.0)
 {
     const double deltat = deltatime(y, 1);
     bodyplace pm = placeof(n.moonbody, 0, deltat, y, mo, d, h, mi, s);
@@ -93,6 +114,10 @@ inline void makereadings(navsight& n, int y, int mo, int d, int h, int mi,
                              n.press);
     gensight g2 = sextantalt(n.body2, p2, lat, lon, n.ic, n.eye, n.temp,
                              n.press);
+    if (dh1 != 0.0 || dh2 != 0.0) {
+        g1 = offsetsight(n.moonbody, pm, lat, g1, dh1, n);
+        g2 = offsetsight(n.body2, p2, lat, g2, dh2, n);
+    }
     n.hs1deg = static_cast<int>(std::floor(g1.hs));
     n.hs1min = (g1.hs - n.hs1deg) * 60.0;
     n.hs2deg = static_cast<int>(std::floor(g2.hs));

@@ -78,18 +78,22 @@ TEST(lunarpass, WrongSideStopsTheRunawayTime)
     navsight n = truesights(2, 0);
     n.sideanswer = 2;
     workdir w;
-    session r = runsession(w, scriptrun(n), 30);
-    ASSERT_FALSE(r.timedout);
-    size_t e = r.out.find(" !!! ERROR: time correction failed\n");
-    ASSERT_NE(e, std::string::npos);
-    // After the error's wait the procedure starts again from sight 1 outside
-    // automatic mode: the EXAMPLE page comes again.
-    EXPECT_NE(r.out.find("E X A M P L E", e), std::string::npos);
+    liveprog p(w);
+    p.send(scriptsights(n) + "\n\n" + scriptdistance(n));
+    ASSERT_TRUE(p.waitfor(" !!! ERROR: time correction failed\n", 20));
+    const size_t e = p.output().find(" !!! ERROR: time correction failed\n");
+    // After the wait the procedure starts again from sight 1 outside
+    // automatic mode (EXAMPLE page), and the distance is asked again.
+    p.send("\n");
+    ASSERT_TRUE(p.waitfor("E X A M P L E", 5));
+    p.send(scriptsights(n).substr(3) + "\n\n");
+    EXPECT_TRUE(p.waitfor(" ==> Enter LUNAR DISTANCE now:", 10));
+    session r = p.finish(10);
     // No hour beyond half a day from the entered time was ever reduced.
-    for (size_t p = r.out.find(" Time-UTC:  "); p < e;
-         p = r.out.find(" Time-UTC:  ", p + 1)) {
+    for (size_t q = r.out.find(" Time-UTC:  "); q < e;
+         q = r.out.find(" Time-UTC:  ", q + 1)) {
         int h = 0, m = 0, s = 0;
-        std::sscanf(r.out.c_str() + p, " Time-UTC:  %d h %d min %d sec", &h,
+        std::sscanf(r.out.c_str() + q, " Time-UTC:  %d h %d min %d sec", &h,
                     &m, &s);
         EXPECT_LE(std::fabs(h + m / 60.0 + s / 3600.0 - 7.0 - 58.0 / 60.0),
                   12.0);
@@ -220,6 +224,11 @@ TEST(lunarpass, LimbAndSideAnswers)
         size_t c = r.out.find(" LDclear=");
         ASSERT_NE(c, std::string::npos);
         clearline[i] = r.out.substr(c, r.out.find('\n', c) - c);
+        // The readings agree with each other: every later pass settles at
+        // once and shows its distances on the LUNAR RESULT page.
+        EXPECT_EQ(r.out.find("not settled"), std::string::npos);
+        EXPECT_NE(r.out.find(" Lunar Dist. measured = 48 deg 7.0'\n"),
+                  std::string::npos);
     }
     EXPECT_EQ(clearline[0], clearline[1]);  // 1.5 is the near limb
     EXPECT_NE(clearline[0], clearline[2]);  // the far limb clears otherwise

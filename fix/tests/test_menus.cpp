@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 #include "scripts.h"
 #include "session.h"
@@ -170,6 +171,26 @@ TEST(FinalMenu, FullSessionConvergesAndStops)
     EXPECT_EQ(lineof(f2, 9), "0.000000 0.000000 ");
     EXPECT_EQ(lineof(f2, 10), "");
     EXPECT_EQ(lineof(f2, 8).substr(0, 9), "0.000000 ");
+}
+
+// The final write reports only the files it wrote; a protected file 2 is
+// left as it was.
+TEST(FinalMenu, FinalWriteSkipsAProtectedFile)
+{
+    workdir w;
+    const std::string venus =
+        "2017 6 17 \n3 57 14 \n44 46.990000 \n-17 -11.600000 \n4 33 \n"
+        "7 47.800000 0 \n0.000000 1.830000 \n0.000000 180.000000 3.141593 \n"
+        "0.000000 0.000000 \n";
+    w.write("zuvuruve0x2.txt", venus);
+    ::chmod(w.file("zuvuruve0x2.txt").c_str(), 0444);
+    session r = runsession(w, script::fullsession(), 20);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(has(r.out, "\n>> fixed: write zuvuruve0x1.txt \n"
+                           " !!! file zuvuruve0x2.txt not written\n \n"));
+    EXPECT_FALSE(has(r.out, ">> fixed: write zuvuruve0x2.txt"));
+    EXPECT_EQ(w.read("zuvuruve0x2.txt"), venus);
+    EXPECT_EQ(lineof(w.read("zuvuruve0x1.txt"), 10), "48.116667 1 ");
 }
 
 // The lunar distance and side written by the final write are the next run's

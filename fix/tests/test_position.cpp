@@ -1,10 +1,14 @@
-// Intersection of two lines of position.
+// The position-line fix: the intersection of the two lines of position, the
+// distance of the fix and the LUNAR RESULT page.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "fix/fix.h"
 #include "foundations/foundations.h"
+#include "navigator.h"
+#include "session.h"
+#include "skygen.h"
 
 namespace {
 
@@ -240,4 +244,91 @@ TEST(lunarresult, ConditionalLinesOfThePage)
                            " !!! Result probably not good !!!\n\n"));
         EXPECT_EQ(s.badlop, 0);
     }
+}
+
+TEST(lunarresult, InterceptPointBeyondThePoleRestartsWithTheDistanceAskedAgain)
+{
+    // Near the south pole (89 S, 0 E) with the Moon and Achernar both read
+    // 3 degrees too low: both intercept points lie beyond the pole.
+    navsight n;
+    n.latdeg = -89;
+    n.latmin = 0.0;
+    n.londeg = 0;
+    n.lonmin = 0.0;
+    n.body2 = 8;
+    n.star = 1;
+    makereadings(n, 2017, 6, 17, 3, 57, 14, -89.0, 0.0, -3.0, -3.0);
+    workdir w;
+    liveprog p(w);
+    p.send(scriptsights(n) + "\n\n" + scriptdistance(n));
+    ASSERT_TRUE(p.waitfor("\n !!! ERROR: Latitude1/2 > 89= ", 20));
+    ASSERT_TRUE(p.waitfor("\n restart the program!\n", 5));
+    // After the wait: sight 1 from its file again (EXAMPLE page), and once
+    // both sights are entered the lunar distance is asked again.
+    p.send("\n");
+    ASSERT_TRUE(p.waitfor("E X A M P L E", 5));
+    p.send(scriptsights(n).substr(3) + "\n\n");
+    EXPECT_TRUE(p.waitfor(" ==> Enter LUNAR DISTANCE now:", 10));
+    session r = p.finish(10);
+    EXPECT_EQ(countof(r.out, "LUNAR RESULT"), 0);
+}
+
+namespace {
+
+// A place from which two bodies stand in the same vertical: on the great
+// circle through their geographical positions, `beyond` degrees past the
+// first one, away from the second.
+void samevertical(const bodyplace& a, const bodyplace& b, double beyond,
+                  double& lat, double& lon)
+{
+    auto vec = [](double dec, double gha, double v[3]) {
+        v[0] = cosd(dec) * cosd(-gha);
+        v[1] = cosd(dec) * sind(-gha);
+        v[2] = sind(dec);
+    };
+    double m[3], v[3], u[3];
+    vec(a.dec, a.gha, m);
+    vec(b.dec, b.gha, v);
+    const double d = m[0] * v[0] + m[1] * v[1] + m[2] * v[2];
+    for (int i = 0; i < 3; ++i) u[i] = -(v[i] - d * m[i]);
+    const double n = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    double o[3];
+    for (int i = 0; i < 3; ++i) o[i] = cosd(beyond) * m[i] + sind(beyond) * u[i] / n;
+    lat = std::asin(o[2]) * 180.0 / 3.141592653589793;
+    lon = std::atan2(o[1], o[0]) * 180.0 / 3.141592653589793;
+}
+
+}  // namespace
+
+TEST(lunarresult, BodiesInOneVerticalGiveABadIntersection)
+{
+    // The Moon and Venus at the built-in time, seen from where both stand
+    // at the same azimuth: the lines of position are parallel.
+    const double dt = deltatime(2017, 1);
+    bodyplace pm = placeof(2, 0, dt, 2017, 6, 17, 3, 57, 14);
+    bodyplace pv = placeof(4, 0, dt, 2017, 6, 17, 3, 57, 14);
+    double lat, lon;
+    samevertical(pm, pv, 25.0, lat, lon);
+    navsight n;
+    int ideg, imin, imr, isr;
+    double dm, ds;
+    cxangle(lat, ideg, imin, imr, isr, dm, ds);
+    n.latdeg = ideg;
+    n.latmin = dm;
+    cxangle(lon, ideg, imin, imr, isr, dm, ds);
+    n.londeg = ideg;
+    n.lonmin = dm;
+    makereadings(n, 2017, 6, 17, 3, 57, 14, n.latdeg + n.latmin / 60.0,
+                 n.londeg + n.lonmin / 60.0);
+    workdir w;
+    liveprog p(w);
+    p.send(scriptsights(n) + "\n\n" + scriptdistance(n));
+    // The error waits even in automatic mode; the page then warns.
+    ASSERT_TRUE(p.waitfor("\n!!! ERROR 4, bad intersection of position lines!\n", 20));
+    p.send("\n");
+    ASSERT_TRUE(p.waitfor(" ~~~~~~~~~~~~~~~ LUNAR RESULT ~~~~~~~~~~~~~\n", 5));
+    ASSERT_TRUE(p.waitfor(" !!! Observations not independent !!!\n"
+                          " !!! Result probably not good !!!\n\n", 5));
+    session r = p.finish(10);
+    EXPECT_EQ(r.code, 1);  // end of input at the next wait
 }
