@@ -1,6 +1,7 @@
 // The lunar pass: the lunar-distance dialogue, the clearing of the measured
 // distance and the correction of the time of the sights.
 #include "fix/fix.h"
+#include "fix/fixutil.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,14 +28,6 @@ const double azlimit = 150.0;
 const double settled = 0.00014;
 // The corrected time may lie at most this far from the entered time (hours).
 const double runaway = 12.0;
-
-void waitenter()
-{
-    conreadchar();
-    eofcheck();
-}
-
-void line(const char* text) { std::printf("%s\n", text); }
 
 // The distance dialogue: limb, side and the measured distance. Returns false
 // after the azimuth error (the pass then ends).
@@ -74,9 +67,9 @@ bool lddialogue(fixstate& s)
 
     line(" LUNAR DISTANCE = degrees  minutes:");
     std::printf("###> ");
-    int d, im, imr, isr;
-    double dm, ds;
-    cxangle(s.ldmeas, d, im, imr, isr, dm, ds);
+    int d;
+    double dm;
+    degmin(s.ldmeas, d, dm);
     double deg, min;
     lies2(d, dm, deg, min);
     eofcheck();
@@ -236,12 +229,7 @@ stage dolunarpass(fixstate& s)
     s.sight1.hour = hour;
     s.sight1.minute = minute;
     s.sight1.second = second;
-    s.sight2.year = year;
-    s.sight2.month = month;
-    s.sight2.day = day;
-    s.sight2.hour = hour;
-    s.sight2.minute = minute;
-    s.sight2.second = second;
+    copydatetime(s.sight2, s.sight1);
     s.automode = 1;
     s.obsno = 1;
     return stage::Top;

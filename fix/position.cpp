@@ -1,6 +1,7 @@
 // The position-line fix: the renewed position, the two intercept points, the
 // intersection of the lines of position and the LUNAR RESULT page.
 #include "fix/fix.h"
+#include "fix/fixutil.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,35 +21,6 @@ const double eastwest = 9999.0;
 const double parallel = 0.01;
 // The fix has converged when it moves less than this (nautical miles).
 const double converged = 0.1;
-
-void waitenter()
-{
-    conreadchar();
-    eofcheck();
-}
-
-void line(const char* text) { std::printf("%s\n", text); }
-
-void degmin(double x, int& deg, double& min)
-{
-    int im, imr, isr;
-    double ds;
-    cxangle(x, deg, im, imr, isr, min, ds);
-}
-
-void degminsec(double x, int& deg, int& min, double& sec)
-{
-    int imr, isr;
-    double dm;
-    cxangle(x, deg, min, imr, isr, dm, sec);
-}
-
-// Latitude and longitude fields of the working record from a position.
-void setposfields(sightrec& w, double lat, double lon)
-{
-    degmin(lat, w.latdeg, w.latmin);
-    degmin(lon, w.londeg, w.lonmin);
-}
 
 bool usable(double x) { return std::isfinite(x) && std::fabs(x) < 1.0e9; }
 

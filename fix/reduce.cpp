@@ -2,6 +2,7 @@
 // altitude, the computed altitude, azimuth and intercept; and the pages that
 // show them (Result, Final and Ephemerides pages).
 #include "fix/fix.h"
+#include "fix/fixutil.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,31 +16,6 @@
 #include "sun/sun.h"
 
 namespace {
-
-// Waits for one character (ENTER); the end of input stops the run.
-void waitenter()
-{
-    conreadchar();
-    eofcheck();
-}
-
-void line(const char* text) { std::printf("%s\n", text); }
-
-// Whole degrees and decimal minutes of an angle.
-void degmin(double x, int& deg, double& min)
-{
-    int im, imr, isr;
-    double ds;
-    cxangle(x, deg, im, imr, isr, min, ds);
-}
-
-// Whole degrees, whole minutes and decimal seconds of an angle.
-void degminsec(double x, int& deg, int& min, double& sec)
-{
-    int imr, isr;
-    double dm;
-    cxangle(x, deg, min, imr, isr, dm, sec);
-}
 
 // A value that must not reach the pages: not finite, or too large for the
 // whole-unit conversions of the display.

@@ -1,0 +1,53 @@
+// Small helpers shared by the stages of the fix procedure.
+#include "fix/fixutil.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "foundations/foundations.h"
+
+void waitenter()
+{
+    conreadchar();
+    eofcheck();
+}
+
+void line(const char* text) { std::printf("%s\n", text); }
+
+void degmin(double x, int& deg, double& min)
+{
+    int im, imr, isr;
+    double ds;
+    cxangle(x, deg, im, imr, isr, min, ds);
+}
+
+void degminsec(double x, int& deg, int& min, double& sec)
+{
+    int imr, isr;
+    double dm;
+    cxangle(x, deg, min, imr, isr, dm, sec);
+}
+
+void setposfields(sightrec& w, double lat, double lon)
+{
+    degmin(lat, w.latdeg, w.latmin);
+    degmin(lon, w.londeg, w.lonmin);
+}
+
+void copydatetime(sightrec& to, const sightrec& from)
+{
+    to.year = from.year;
+    to.month = from.month;
+    to.day = from.day;
+    to.hour = from.hour;
+    to.minute = from.minute;
+    to.second = from.second;
+}
+
+void copyposition(sightrec& to, const sightrec& from)
+{
+    to.latdeg = from.latdeg;
+    to.latmin = from.latmin;
+    to.londeg = from.londeg;
+    to.lonmin = from.lonmin;
+}
