@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "fix/fix.h"
+#include "fix/fixutil.h"
 #include "timescales/timescales.h"
 
 void eofcheck()
@@ -22,16 +23,8 @@ stage dostart(fixstate& s)
     // The state starts with its built-in defaults; sight 2 takes the date,
     // time and position of sight 1.
     s = fixstate{};
-    s.sight2.year = s.sight1.year;
-    s.sight2.month = s.sight1.month;
-    s.sight2.day = s.sight1.day;
-    s.sight2.hour = s.sight1.hour;
-    s.sight2.minute = s.sight1.minute;
-    s.sight2.second = s.sight1.second;
-    s.sight2.latdeg = s.sight1.latdeg;
-    s.sight2.latmin = s.sight1.latmin;
-    s.sight2.londeg = s.sight1.londeg;
-    s.sight2.lonmin = s.sight1.lonmin;
+    copydatetime(s.sight2, s.sight1);
+    copyposition(s.sight2, s.sight1);
 
     // Makes sure that the Delta-T prediction file exists (its value is not
     // needed here).

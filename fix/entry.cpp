@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "fix/fix.h"
+#include "fix/fixutil.h"
 #include "foundations/foundations.h"
 #include "stars/stars.h"
 #include "timescales/timescales.h"
@@ -49,6 +50,16 @@ void datedeltahead(const fixstate& s)
     dateline(s.worksight);
     timeline(s.worksight);
     std::printf(" Delta-T : %.2f sec\n", s.deltat);
+}
+
+// Page head of the sextant pages: titles, date and time.
+void sextanthead(const fixstate& s)
+{
+    skip(25);
+    titleline();
+    header2(s.obsno);
+    dateline(s.worksight);
+    timeline(s.worksight);
 }
 
 // Absolute value of a body code without overflow.
@@ -125,16 +136,8 @@ stage doentry(fixstate& s)
         w = s.sight1;
     } else {
         w = s.sight2;
-        w.year = s.sight1.year;
-        w.month = s.sight1.month;
-        w.day = s.sight1.day;
-        w.hour = s.sight1.hour;
-        w.minute = s.sight1.minute;
-        w.second = s.sight1.second;
-        w.latdeg = s.sight1.latdeg;
-        w.latmin = s.sight1.latmin;
-        w.londeg = s.sight1.londeg;
-        w.lonmin = s.sight1.lonmin;
+        copydatetime(w, s.sight1);
+        copyposition(w, s.sight1);
     }
 
     // 2. First page: the date (sight 1).
@@ -163,14 +166,7 @@ stage doentry(fixstate& s)
 
     // 3. Time page.
     skip(25);
-    if (s.obsno == 2) {
-        w.year = s.sight1.year;
-        w.month = s.sight1.month;
-        w.day = s.sight1.day;
-        w.hour = s.sight1.hour;
-        w.minute = s.sight1.minute;
-        w.second = s.sight1.second;
-    }
+    if (s.obsno == 2) copydatetime(w, s.sight1);
     titleline();
     header1(s.obsno);
     dateline(w);
@@ -184,19 +180,9 @@ stage doentry(fixstate& s)
         w.minute = parse4nth(automode, 2, w.minute);
         w.second = parse4nth(automode, 3, w.second);
         eofcheck();
-        s.sight1.year = w.year;
-        s.sight1.month = w.month;
-        s.sight1.day = w.day;
-        s.sight1.hour = w.hour;
-        s.sight1.minute = w.minute;
-        s.sight1.second = w.second;
+        copydatetime(s.sight1, w);
     } else {
-        s.sight2.year = s.sight1.year;
-        s.sight2.month = s.sight1.month;
-        s.sight2.day = s.sight1.day;
-        s.sight2.hour = s.sight1.hour;
-        s.sight2.minute = s.sight1.minute;
-        s.sight2.second = s.sight1.second;
+        copydatetime(s.sight2, s.sight1);
     }
 
     // 4. Earth conditions (sight 1, keyboard only).
@@ -268,14 +254,7 @@ stage doentry(fixstate& s)
         s.jdstart = julday(s.sight1.year, s.sight1.month, s.sight1.day,
                            s.sight1.hour, s.sight1.minute, s.sight1.second);
         s.jdend = s.jdstart;
-        int ideg, imin, iminr, isecr;
-        double dmin, dsec;
-        cxangle(s.pos2lat, ideg, imin, iminr, isecr, dmin, dsec);
-        w.latdeg = ideg;
-        w.latmin = dmin;
-        cxangle(s.pos2lon, ideg, imin, iminr, isecr, dmin, dsec);
-        w.londeg = ideg;
-        w.lonmin = dmin;
+        setposfields(w, s.pos2lat, s.pos2lon);
     }
 
     // Summary of the position.
@@ -310,11 +289,7 @@ stage doentry(fixstate& s)
     }
 
     // 8. Height of eye (read for sight 1, shown for sight 2).
-    skip(25);
-    titleline();
-    header2(s.obsno);
-    dateline(w);
-    timeline(w);
+    sextanthead(s);
     std::printf(" Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
     std::printf(" Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
     std::printf(" Index corr. Ic: %.2f'\n", s.ic);
@@ -331,11 +306,7 @@ stage doentry(fixstate& s)
     }
 
     // 9. Sextant altitude.
-    skip(25);
-    titleline();
-    header2(s.obsno);
-    dateline(w);
-    timeline(w);
+    sextanthead(s);
     std::printf(" Latitude:  %d deg %.2f' \n", w.latdeg, w.latmin);
     std::printf(" Longitude: %d deg %.2f' \n", w.londeg, w.lonmin);
     std::printf(" Indx corr. Ic: %.1f' Height of eye: %.1fm \n", s.ic, s.eye);

@@ -14,6 +14,16 @@ void waitenter()
 
 void line(const char* text) { std::printf("%s\n", text); }
 
+stage restartcleared(fixstate& s)
+{
+    waitenter();
+    s.automode = 0;
+    s.ldsolved = 0;
+    s.ldentered = 0;
+    s.obsno = 1;
+    return stage::Top;
+}
+
 void degmin(double x, int& deg, double& min)
 {
     int im, imr, isr;

@@ -18,6 +18,11 @@ void degmin(double x, int& deg, double& min);
 // Whole degrees, whole minutes and decimal seconds of an angle.
 void degminsec(double x, int& deg, int& min, double& sec);
 
+// After an error message: waits for ENTER, then a new start from sight 1
+// outside automatic mode, with the time correction undone and the lunar
+// distance to be asked again.
+stage restartcleared(fixstate& s);
+
 // Latitude and longitude fields of a record from a position in decimal
 // degrees.
 void setposfields(sightrec& w, double lat, double lon);

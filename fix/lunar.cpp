@@ -85,12 +85,7 @@ bool lddialogue(fixstate& s)
 stage timeerror(fixstate& s)
 {
     line(" !!! ERROR: time correction failed");
-    waitenter();
-    s.automode = 0;
-    s.ldsolved = 0;
-    s.ldentered = 0;
-    s.obsno = 1;
-    return stage::Top;
+    return restartcleared(s);
 }
 
 }  // namespace
@@ -183,9 +178,9 @@ stage dolunarpass(fixstate& s)
 
         t0cycle = s.t0;
         s.t0 = s.t1;
-        int ih, im, imr, isr;
-        double dm, ds;
-        cxangle(s.t1, ih, im, imr, isr, dm, ds);
+        int ih, im;
+        double ds;
+        degminsec(s.t1, ih, im, ds);
         hour = ih;
         minute = im;
         second = static_cast<int>(ds);

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "fix/fix.h"
+#include "fix/fixutil.h"
 #include "foundations/foundations.h"
 #include "sight/sight.h"
 
@@ -150,18 +151,8 @@ stage doiterate(fixstate& s)
     verspos(s.jdstart, s.jdend, s.sight2.speed, back, s.fixlat, s.fixlon,
             s.pos1lat, s.pos1lon);
 
-    int ideg, imin, iminr, isecr;
-    double dmin, dsec;
-    cxangle(s.pos1lat, ideg, imin, iminr, isecr, dmin, dsec);
-    s.sight1.latdeg = ideg;
-    s.sight1.latmin = dmin;
-    cxangle(s.pos1lon, ideg, imin, iminr, isecr, dmin, dsec);
-    s.sight1.londeg = ideg;
-    s.sight1.lonmin = dmin;
-    s.sight2.latdeg = s.worksight.latdeg;
-    s.sight2.latmin = s.worksight.latmin;
-    s.sight2.londeg = s.worksight.londeg;
-    s.sight2.lonmin = s.worksight.lonmin;
+    setposfields(s.sight1, s.pos1lat, s.pos1lon);
+    copyposition(s.sight2, s.worksight);
 
     s.obsno = 1;
     return stage::Top;

@@ -30,12 +30,7 @@ stage fixerror(fixstate& s)
 {
     std::printf("\n !!! ERROR: Latitude1/2 > 89= %f %f\n", s.pos1lat, s.pos2lat);
     line(" restart the program!");
-    waitenter();
-    s.automode = 0;
-    s.ldsolved = 0;
-    s.ldentered = 0;
-    s.obsno = 1;
-    return stage::Top;
+    return restartcleared(s);
 }
 
 void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,

@@ -221,10 +221,11 @@ void warnunreadable(int& warned, const char* name)
     std::printf(" !!! file %s not readable\n", name);
 }
 
-// Reads file 1 into the working record and the shared values.
-void readfile1(fixstate& s, const std::string& text)
+// Lines 1 to 8 of a sight file: the working record's fields, the index
+// correction and height of eye into `ic` and `eye`, and the intercept,
+// azimuth and carried value into the shared values.
+void readheadlines(fieldreader& r, fixstate& s, double& ic, double& eye)
 {
-    fieldreader r{text.c_str(), true};
     sightrec& w = s.worksight;
     int unused = 0;
     getint(r, w.year); getint(r, w.month); getint(r, w.day);
@@ -233,8 +234,15 @@ void readfile1(fixstate& s, const std::string& text)
     getint(r, w.londeg); getdbl(r, w.lonmin);
     getint(r, w.body); getint(r, w.star);
     getint(r, w.hsdeg); getdbl(r, w.hsmin); getint(r, unused);
-    getdbl(r, s.ic); getdbl(r, s.eye);
+    getdbl(r, ic); getdbl(r, eye);
     getdbl(r, s.icpt); getdbl(r, s.zn); getdbl(r, s.reserved);
+}
+
+// Reads file 1 into the working record and the shared values.
+void readfile1(fixstate& s, const std::string& text)
+{
+    fieldreader r{text.c_str(), true};
+    readheadlines(r, s, s.ic, s.eye);
     getdbl(r, s.temp); getdbl(r, s.press);
     getdbl(r, s.ldmeas); getint(r, s.side);
 }
@@ -244,18 +252,9 @@ void readfile1(fixstate& s, const std::string& text)
 void readfile2(fixstate& s, const std::string& text)
 {
     fieldreader r{text.c_str(), true};
-    sightrec& w = s.worksight;
-    int unused = 0;
     double icunused = s.ic, eyeunused = s.eye;
-    getint(r, w.year); getint(r, w.month); getint(r, w.day);
-    getint(r, w.hour); getint(r, w.minute); getint(r, w.second);
-    getint(r, w.latdeg); getdbl(r, w.latmin);
-    getint(r, w.londeg); getdbl(r, w.lonmin);
-    getint(r, w.body); getint(r, w.star);
-    getint(r, w.hsdeg); getdbl(r, w.hsmin); getint(r, unused);
-    getdbl(r, icunused); getdbl(r, eyeunused);
-    getdbl(r, s.icpt); getdbl(r, s.zn); getdbl(r, s.reserved);
-    getdbl(r, w.course); getdbl(r, w.speed);
+    readheadlines(r, s, icunused, eyeunused);
+    getdbl(r, s.worksight.course); getdbl(r, s.worksight.speed);
 }
 
 // One character of the reset dialogue.
@@ -300,51 +299,36 @@ stage doreset(fixstate&)
 stage doload(fixstate& s)
 {
     if (!s.automode) s.itercount = 0;  // a new start of the dialogue
-    if (s.obsno == 1) {
-        s.worksight = s.sight1;
-        if (s.automode) return stage::Example;
-        std::string text;
-        switch (filestate(file1)) {
-        case fstate::missing:
-            putfile(file1, text1(s, s.sight1), true);
+    const bool one = s.obsno == 1;
+    sightrec& stored = one ? s.sight1 : s.sight2;
+    s.worksight = stored;
+    if (s.automode) return stage::Example;
+    const char* const name = one ? file1 : file2;
+    int& warned = one ? s.unreadable1 : s.unreadable2;
+    std::string text;
+    switch (filestate(name)) {
+    case fstate::missing:
+        putfile(name, one ? text1(s, stored) : text2(s, stored, true), true);
+        break;
+    case fstate::unreadable:
+        warnunreadable(warned, name);
+        break;
+    case fstate::readable:
+        if (!slurp(name, text)) {
+            warnunreadable(warned, name);
             break;
-        case fstate::unreadable:
-            warnunreadable(s.unreadable1, file1);
-            break;
-        case fstate::readable:
-            if (!slurp(file1, text)) {
-                warnunreadable(s.unreadable1, file1);
-                break;
-            }
-            readfile1(s, text);
-            s.sight1 = s.worksight;
+        }
+        if (one) readfile1(s, text);
+        else readfile2(s, text);
+        stored = s.worksight;
+        if (one) {
             // For their effects only: the range messages of the Delta-T
             // model, and the prediction file made sure of for later years.
             deltatime(s.worksight.year, s.worksight.month);
             if (s.worksight.year > 2020) delta0x(s.worksight.year);
             eofcheck();
-            break;
         }
-    } else {
-        s.worksight = s.sight2;
-        if (s.automode) return stage::Example;
-        std::string text;
-        switch (filestate(file2)) {
-        case fstate::missing:
-            putfile(file2, text2(s, s.sight2, true), true);
-            break;
-        case fstate::unreadable:
-            warnunreadable(s.unreadable2, file2);
-            break;
-        case fstate::readable:
-            if (!slurp(file2, text)) {
-                warnunreadable(s.unreadable2, file2);
-                break;
-            }
-            readfile2(s, text);
-            s.sight2 = s.worksight;
-            break;
-        }
+        break;
     }
     return stage::Example;
 }

@@ -106,6 +106,24 @@ inline int countof(const std::string& text, const std::string& what)
     return n;
 }
 
+// True when `what` occurs in `text`.
+inline bool has(const std::string& text, const std::string& what)
+{
+    return text.find(what) != std::string::npos;
+}
+
+// Line `n` (1-based) of a text, without its line end ("" past the end).
+inline std::string lineof(const std::string& text, int n)
+{
+    size_t p = 0;
+    for (int i = 1; i < n; ++i) {
+        p = text.find('\n', p);
+        if (p == std::string::npos) return "";
+        ++p;
+    }
+    return text.substr(p, text.find('\n', p) - p);
+}
+
 // The program running as a child process in a working directory, its
 // standard input and output connected to pipes.
 class liveprog {

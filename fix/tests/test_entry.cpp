@@ -9,11 +9,6 @@
 
 namespace {
 
-bool has(const std::string& text, const std::string& what)
-{
-    return text.find(what) != std::string::npos;
-}
-
 const std::string before1 = script::reset + script::example;
 
 // Both sights typed in full, then stop at the observation menu of sight 2.

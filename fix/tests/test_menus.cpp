@@ -11,22 +11,6 @@
 
 namespace {
 
-bool has(const std::string& text, const std::string& what)
-{
-    return text.find(what) != std::string::npos;
-}
-
-std::string lineof(const std::string& text, int n)
-{
-    size_t p = 0;
-    for (int i = 1; i < n; ++i) {
-        p = text.find('\n', p);
-        if (p == std::string::npos) return "";
-        ++p;
-    }
-    return text.substr(p, text.find('\n', p) - p);
-}
-
 const char* const obs1prompt = " ### ENTER: 1=repeat 9=stop, or hit RETURN ";
 const char* const obs2prompt = " ### ENTER: 2=repeat[2.obs.] or hit RETURN ";
 const char* const stopline = "\n !!! end of input: run stopped\n";
@@ -43,6 +27,23 @@ const std::string edited2 =
     "2017 6 17 \n3 57 14 \n44 46.990000 \n-17 -11.600000 \n6 33 \n"
     "11 22.000000 0 \n0.000000 1.830000 \n0.000000 180.000000 3.141593 \n"
     "0.000000 0.000000 \n";
+
+// Runs to the observation menu after sight 2, replaces sight file `name`
+// with `text` there, answers `answer` and gives the transcript from that
+// menu on in `after`.
+void atsight2menu(const char* name, const std::string& text,
+                  const std::string& answer, std::string& after)
+{
+    workdir w;
+    liveprog p(w);
+    p.send(tosight2 + script::sight2 + script::result);
+    ASSERT_TRUE(p.waitfor(obs2prompt, 10));
+    w.write(name, text);
+    p.send(answer);
+    session r = p.finish(10);
+    EXPECT_EQ(r.code, 1);
+    after = r.out.substr(r.out.find(obs2prompt));
+}
 
 TEST(ObservationMenu, AfterSightOne)
 {
@@ -86,45 +87,27 @@ TEST(ObservationMenu, AfterSightOne)
 
 TEST(ObservationMenu, AfterSightTwoReadsFileTwoAgain)
 {
-    workdir w;
-    liveprog p(w);
-    p.send(tosight2 + script::sight2 + script::result);
-    ASSERT_TRUE(p.waitfor(obs2prompt, 10));
-    w.write("zuvuruve0x2.txt", edited2);
-    p.send("2\n");
-    session r = p.finish(10);
-    EXPECT_EQ(r.code, 1);
-    std::string after = r.out.substr(r.out.find(obs2prompt));
+    std::string after;
+    ASSERT_NO_FATAL_FAILURE(
+        atsight2menu("zuvuruve0x2.txt", edited2, "2\n", after));
     EXPECT_FALSE(has(after, "E X A M P L E"));  // no page for sight 2
     EXPECT_TRUE(has(after, "###>  [Default: 6  ]   Input: "));
 }
 
 TEST(ObservationMenu, AfterSightTwoZeroEntersItAgainFromMemory)
 {
-    workdir w;
-    liveprog p(w);
-    p.send(tosight2 + script::sight2 + script::result);
-    ASSERT_TRUE(p.waitfor(obs2prompt, 10));
-    w.write("zuvuruve0x2.txt", edited2);
-    p.send("0\n\n");
-    session r = p.finish(10);
-    EXPECT_EQ(r.code, 1);
-    std::string after = r.out.substr(r.out.find(obs2prompt));
+    std::string after;
+    ASSERT_NO_FATAL_FAILURE(
+        atsight2menu("zuvuruve0x2.txt", edited2, "0\n\n", after));
     EXPECT_TRUE(has(after, "###>  [Default: 4  ]   Input:  => Planet Venus\n"));
     EXPECT_TRUE(has(after, " SEXTANT measurement: Hs= 7 deg 47.80'\n"));
 }
 
 TEST(ObservationMenu, AfterSightTwoOneGoesBackToSightOne)
 {
-    workdir w;
-    liveprog p(w);
-    p.send(tosight2 + script::sight2 + script::result);
-    ASSERT_TRUE(p.waitfor(obs2prompt, 10));
-    w.write("zuvuruve0x1.txt", edited1);
-    p.send("1\n");
-    session r = p.finish(10);
-    EXPECT_EQ(r.code, 1);
-    std::string after = r.out.substr(r.out.find(obs2prompt));
+    std::string after;
+    ASSERT_NO_FATAL_FAILURE(
+        atsight2menu("zuvuruve0x1.txt", edited1, "1\n", after));
     EXPECT_TRUE(has(after, "E X A M P L E"));
     EXPECT_TRUE(has(after, " Year: 2001   Month: 2   Day: 3\n"));
 }

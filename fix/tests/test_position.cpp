@@ -144,11 +144,6 @@ std::string fixpage(fixstate& s)
     return out;
 }
 
-bool has(const std::string& text, const std::string& what)
-{
-    return text.find(what) != std::string::npos;
-}
-
 }  // namespace
 
 TEST(lunarresult, FixAndItsDistanceFromTheRenewedPosition)

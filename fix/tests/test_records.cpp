@@ -26,23 +26,6 @@ const std::string file1defaults =
     "0.000000 180.000000 3.141593 \n"
     "16.100000 1026.400000 \n";
 
-bool has(const std::string& text, const std::string& what)
-{
-    return text.find(what) != std::string::npos;
-}
-
-// Line `n` (1-based) of a text, without its line end.
-std::string lineof(const std::string& text, int n)
-{
-    size_t p = 0;
-    for (int i = 1; i < n; ++i) {
-        p = text.find('\n', p);
-        if (p == std::string::npos) return "";
-        ++p;
-    }
-    return text.substr(p, text.find('\n', p) - p);
-}
-
 TEST(StartUp, FirstStartInEmptyDirectory)
 {
     workdir w;

@@ -116,11 +116,6 @@ std::string ephempage(fixstate s)
     return GetCapturedStdout();
 }
 
-bool has(const std::string& text, const std::string& what)
-{
-    return text.find(what) != std::string::npos;
-}
-
 }  // namespace
 
 TEST(reducepages, InterceptLimitsOfTheResultAndFinalPages)
