@@ -7,9 +7,7 @@
 #ifndef FIX_FIX_H
 #define FIX_FIX_H
 
-#if __has_include("fix/fixcalc.h")
 #include "fix/fixcalc.h"
-#endif
 
 // The remembered inputs of one sight (kept in the driver and mirrored in the
 // sight files zuvuruve0x1.txt and zuvuruve0x2.txt).

@@ -1,6 +1,7 @@
 // Small helpers shared by the stages of the fix procedure.
 #include "fix/fixutil.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "console/console.h"
@@ -61,3 +62,5 @@ void copyposition(sightrec& to, const sightrec& from)
     to.londeg = from.londeg;
     to.lonmin = from.lonmin;
 }
+
+bool displayable(double x) { return std::isfinite(x) && std::fabs(x) <= 1.0e9; }

@@ -18,6 +18,10 @@ void degmin(double x, int& deg, double& min);
 // Whole degrees, whole minutes and decimal seconds of an angle.
 void degminsec(double x, int& deg, int& min, double& sec);
 
+// A value fit for the pages and their whole-unit conversions: finite and
+// at most 1e9 in size.
+bool displayable(double x);
+
 // After an error message: waits for ENTER, then a new start from sight 1
 // outside automatic mode, with the time correction undone and the lunar
 // distance to be asked again.

@@ -110,10 +110,10 @@ double ldapparent(double ldmeas, double ic, double sdmoon, double limb,
 
 void hourfields(double t, int& hour, int& minute, int& second)
 {
-    hour = static_cast<int>(t);
+    hour = toint(t);
     double f = (t - hour) * 60.0;
-    minute = static_cast<int>(f);
-    second = static_cast<int>((f - minute) * 60.0 + 0.5);
+    minute = toint(f);
+    second = toint((f - minute) * 60.0 + 0.5);
 }
 
 stage dolunarpass(fixstate& s)
@@ -183,7 +183,7 @@ stage dolunarpass(fixstate& s)
         degminsec(s.t1, ih, im, ds);
         hour = ih;
         minute = im;
-        second = static_cast<int>(ds);
+        second = toint(ds);
 
         if (!s.ldsolved) break;
         s.ldloop++;
@@ -202,8 +202,8 @@ stage dolunarpass(fixstate& s)
         s.ldsolved = 1;
         s.obsno = 1;
         const double dt = s.t1 - t0cycle;
-        const int dh = static_cast<int>(dt);
-        const int dmin = static_cast<int>((dt - dh) * 60.0);
+        const int dh = toint(dt);
+        const int dmin = toint((dt - dh) * 60.0);
         std::printf(" Time corrected by %d hours %d min\n", dh, dmin);
         std::printf(" NEW TIME = %d hours %d min %d sec\n", s.sight1.hour,
                     s.sight1.minute, s.sight1.second);

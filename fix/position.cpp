@@ -22,8 +22,6 @@ const double parallel = 0.01;
 // The fix has converged when it moves less than this (nautical miles).
 const double converged = 0.1;
 
-bool usable(double x) { return std::isfinite(x) && std::fabs(x) < 1.0e9; }
-
 // An intercept point at a pole or a fix that cannot be computed: message,
 // wait, and a new start with the time correction and the distance cleared.
 stage fixerror(fixstate& s)
@@ -47,7 +45,7 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
                 w.second, s.deltat);
     std::printf(" JulianDay [incl.Delta_T]= %.7f\n", s.jde);
     std::printf(" Temperature= %.1fC  Pressure= %.1fhPa\n", s.temp, s.press);
-    if (static_cast<int>(s.icpt2) == 0)
+    if (toint(s.icpt2) == 0)
         std::printf(" SUN_R/S(Az)=%dh%dm(%d) %dh%dm(%d) D~%dm\n", riseh, risem,
                     azrise, seth, setm, azset, dusk);
     switch (s.sight2.body) {
@@ -163,9 +161,10 @@ stage dofix(fixstate& s)
              s.pos1lon);
     shiftpos(0, s.icpt2, 0, 0, 0, 0, s.drlat, s.drlon, 0.0, s.zn2, s.pos2lat,
              s.pos2lon);
-    if (!usable(s.pos1lat) || !usable(s.pos2lat) || !usable(s.pos1lon) ||
-        !usable(s.pos2lon) || std::abs(static_cast<int>(s.pos1lat)) > 89 ||
-        std::abs(static_cast<int>(s.pos2lat)) > 89)
+    if (!displayable(s.pos1lat) || !displayable(s.pos2lat) ||
+        !displayable(s.pos1lon) || !displayable(s.pos2lon) ||
+        std::abs(toint(s.pos1lat)) > 89 ||
+        std::abs(toint(s.pos2lat)) > 89)
         return fixerror(s);
 
     double k, x;
@@ -182,7 +181,8 @@ stage dofix(fixstate& s)
     // first intercept point, in whose frame the plane x of the fix lies.
     const double drlon = s.pos1lon + lim180(norm360(s.drlon - s.pos1lon));
     s.fixerr = bestver(1, s.drlat, drlon * k, s.fixlat, x, k);
-    if (!usable(s.fixlat) || !usable(s.fixlon) || !usable(s.fixerr))
+    if (!displayable(s.fixlat) || !displayable(s.fixlon) ||
+        !displayable(s.fixerr))
         return fixerror(s);
     setposfields(s.worksight, s.fixlat, s.fixlon);
 

@@ -17,10 +17,6 @@
 
 namespace {
 
-// A value that must not reach the pages: not finite, or too large for the
-// whole-unit conversions of the display.
-bool unusable(double x) { return !std::isfinite(x) || std::fabs(x) > 1.0e9; }
-
 // The assumed position of the sight in work.
 void assumedpos(const fixstate& s, double& lat, double& lon)
 {
@@ -142,7 +138,7 @@ stage doreduce(fixstate& s)
                             s.par,  s.dip, s.refr, s.sda, s.corr, s.hs,
                             s.sunra};
     for (double v : shown)
-        if (unusable(v)) return reductionerror(s);
+        if (!displayable(v)) return reductionerror(s);
 
     return s.renewpos ? stage::FinalPage : stage::ResultPage;
 }

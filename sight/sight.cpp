@@ -279,7 +279,7 @@ int verspos(double jd1, double jd2, double speed, double course, double lat0,
 
   double nd = std::floor(d);
   if (nd > 200.0) nd = 200.0;
-  const int n = (nd > 0.0) ? static_cast<int>(nd) : 0;
+  const int n = (nd > 0.0) ? toint(nd) : 0;
 
   if (n > 0) {
     const double step = d / n;
