@@ -1,7 +1,7 @@
 // The console readers fed a real standard input: the test driver runs as a
 // child process and its standard output (prompts, then "=" and the result)
 // is compared byte for byte.
-#include "child.h"
+#include "tests/support/childrun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 namespace {
 
 using Args = std::vector<std::string>;
+using testsupport::ChildResult;
+using testsupport::LiveChild;
 
 // A double as the driver writes it.
 std::string num(double v)
@@ -30,9 +32,9 @@ std::string inum(int v) { return "=" + std::to_string(v) + "\n"; }
 
 std::string transcript(const Args& args, const std::string& input)
 {
-    const ChildResult r = runWithPipe(args, input);
+    const ChildResult r = testsupport::runChild(CONSOLE_DRIVER, args, input);
     EXPECT_FALSE(r.timedout);
-    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(0, r.code);
     return r.out;
 }
 
@@ -47,12 +49,12 @@ struct ScriptRun {
 
 void checkAll(const std::vector<ScriptRun>& runs)
 {
-    std::vector<std::pair<Args, std::string>> jobs;
-    for (const auto& r : runs) jobs.emplace_back(r.calls, r.input);
-    const std::vector<ChildResult> got = runAllWithPipe(jobs);
+    std::vector<testsupport::ChildRun> jobs;
+    for (const auto& r : runs) jobs.push_back({r.calls, r.input, ""});
+    const std::vector<ChildResult> got = testsupport::runChildren(CONSOLE_DRIVER, jobs);
     for (size_t k = 0; k < runs.size(); ++k) {
         EXPECT_FALSE(got[k].timedout) << runs[k].name;
-        EXPECT_EQ(0, got[k].status) << runs[k].name;
+        EXPECT_EQ(0, got[k].code) << runs[k].name;
         EXPECT_EQ(runs[k].want, got[k].out) << runs[k].name;
     }
 }
@@ -285,11 +287,15 @@ TEST(Waits, SpacesAndPausx)
 
 TEST(EndOfInput, DevNullGivesDefaultsAtOnce)
 {
-    const ChildResult r = runWithDevNull({"eof", "parsenth 1 5", "eof", "parsenth 2 6", "parse4nth 0 1 7",
-                                          "parsefd 1 8.5", "lies1 2 69.2", "lies2 44 46.99", "lies20 1 2",
-                                          "istop 1", "pausx", "readchar", "readline 10", "eof"});
+    testsupport::ChildOptions devnull;
+    devnull.input = testsupport::Input::DevNull;
+    const ChildResult r = testsupport::runChild(CONSOLE_DRIVER,
+                                                {"eof", "parsenth 1 5", "eof", "parsenth 2 6", "parse4nth 0 1 7",
+                                                 "parsefd 1 8.5", "lies1 2 69.2", "lies2 44 46.99", "lies20 1 2",
+                                                 "istop 1", "pausx", "readchar", "readline 10", "eof"},
+                                                "", devnull);
     EXPECT_FALSE(r.timedout);
-    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(0, r.code);
     const std::string want = "=0\n=5\n=1\n=6\n=7\n" + num(8.5) + " [Default: 69.20 ] Input: " + num(69.2) +
                              "[Default: 44 46.99 ] Input: " + num2(44, 46.99) +
                              "[Default: 1.000000 2.000000 ] Input: " + num2(1, 2) +
@@ -330,13 +336,15 @@ TEST(Discard, TerminalDropsTypedAheadInput)
     // first read takes the answer's line (the layer keeps the part beyond 61
     // characters); the discard, made once both lines are surely queued, drops
     // the layer's rest and the terminal's queued line.
-    LiveChild c({"parsenth 1 -1", "sleep 300", "discard", "parsenth 1 -1", "eof"}, true);
+    testsupport::ChildOptions terminal;
+    terminal.input = testsupport::Input::Terminal;
+    LiveChild c(CONSOLE_DRIVER, {"parsenth 1 -1", "sleep 300", "discard", "parsenth 1 -1", "eof"}, terminal);
     c.type(std::string(61, 'a') + "99\n2\n");
     ASSERT_TRUE(c.waitFor("=0\n=\n=\n")) << c.out();
     c.type("3\n");
     ASSERT_TRUE(c.waitFor("=0\n=\n=\n=3\n=0\n")) << c.out();
     const ChildResult r = c.finish();
-    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(0, r.code);
     EXPECT_EQ("=0\n=\n=\n=3\n=0\n", r.out);
 }
 
@@ -344,7 +352,7 @@ TEST(Flush, PromptIsOutBeforeTheReadWaits)
 {
     // Standard output is a pipe (fully buffered): the prompt must still
     // reach it while the driver waits for its answer.
-    LiveChild c({"lies1 2 69.2", "skip 1", "readchar"}, false);
+    LiveChild c(CONSOLE_DRIVER, {"lies1 2 69.2", "skip 1", "readchar"});
     ASSERT_TRUE(c.waitFor(" [Default: 69.20 ] Input: ")) << "prompt not flushed";
     EXPECT_EQ(" [Default: 69.20 ] Input: ", c.out());
     c.type("70.5\n");

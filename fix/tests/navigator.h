@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "session.h"
@@ -132,13 +131,10 @@ inline std::vector<session> runsessions(const std::vector<workdir>& dirs,
                                         const std::vector<std::string>& scripts,
                                         double seconds)
 {
-    std::vector<session> runs(scripts.size());
-    std::vector<std::thread> threads;
+    std::vector<testsupport::ChildRun> runs;
     for (size_t i = 0; i < scripts.size(); ++i)
-        threads.emplace_back(
-            [&, i] { runs[i] = runsession(dirs[i], scripts[i], seconds); });
-    for (std::thread& th : threads) th.join();
-    return runs;
+        runs.push_back({{}, scripts[i], dirs[i].path});
+    return testsupport::runChildren(LUNARDIST_EXE, runs, seconds);
 }
 
 #endif  // FIX_TESTS_NAVIGATOR_H

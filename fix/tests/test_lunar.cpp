@@ -78,16 +78,16 @@ TEST(lunarpass, WrongSideStopsTheRunawayTime)
     navsight n = truesights(2, 0);
     n.sideanswer = 2;
     workdir w;
-    liveprog p(w);
-    p.send(scriptsights(n) + "\n\n" + scriptdistance(n));
-    ASSERT_TRUE(p.waitfor(" !!! ERROR: time correction failed\n", 20));
-    const size_t e = p.output().find(" !!! ERROR: time correction failed\n");
+    testsupport::LiveChild p = liveprog(w);
+    p.type(scriptsights(n) + "\n\n" + scriptdistance(n));
+    ASSERT_TRUE(p.waitNext(" !!! ERROR: time correction failed\n", 20));
+    const size_t e = p.out().find(" !!! ERROR: time correction failed\n");
     // After the wait the procedure starts again from sight 1 outside
     // automatic mode (EXAMPLE page), and the distance is asked again.
-    p.send("\n");
-    ASSERT_TRUE(p.waitfor("E X A M P L E", 5));
-    p.send(scriptsights(n).substr(3) + "\n\n");
-    EXPECT_TRUE(p.waitfor(" ==> Enter LUNAR DISTANCE now:", 10));
+    p.type("\n");
+    ASSERT_TRUE(p.waitNext("E X A M P L E", 5));
+    p.type(scriptsights(n).substr(3) + "\n\n");
+    EXPECT_TRUE(p.waitNext(" ==> Enter LUNAR DISTANCE now:", 10));
     session r = p.finish(10);
     // No hour beyond half a day from the entered time was ever reduced.
     for (size_t q = r.out.find(" Time-UTC:  "); q < e;
@@ -115,12 +115,12 @@ TEST(lunarpass, NegativeCorrectedTimeWarnsAndKeepsNegativeFields)
     n.body2 = 4;
     makereadings(n, 2017, 6, 16, 23, 59, 30, 30.0, 60.0);
     workdir w;
-    liveprog p(w);
-    p.send(scriptsights(n) + "\n\n" + scriptdistance(n));
+    testsupport::LiveChild p = liveprog(w);
+    p.type(scriptsights(n) + "\n\n" + scriptdistance(n));
     // First pass: no warning; the new time has negative fields.
-    ASSERT_TRUE(p.waitfor(" NEW TIME = 0 hours 0 min -", 20));
+    ASSERT_TRUE(p.waitNext(" NEW TIME = 0 hours 0 min -", 20));
     // A later pass warns and waits.
-    ASSERT_TRUE(p.waitfor("\n !!! Warning: new hour t1 negativ!\n", 20));
+    ASSERT_TRUE(p.waitNext("\n !!! Warning: new hour t1 negativ!\n", 20));
     session r = p.finish(10);
     const std::string& out = r.out;
     size_t first = out.find(" NEW TIME = ");

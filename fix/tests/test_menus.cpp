@@ -35,11 +35,11 @@ void atsight2menu(const char* name, const std::string& text,
                   const std::string& answer, std::string& after)
 {
     workdir w;
-    liveprog p(w);
-    p.send(tosight2 + script::sight2 + script::result);
-    ASSERT_TRUE(p.waitfor(obs2prompt, 10));
+    testsupport::LiveChild p = liveprog(w);
+    p.type(tosight2 + script::sight2 + script::result);
+    ASSERT_TRUE(p.waitNext(obs2prompt, 10));
     w.write(name, text);
-    p.send(answer);
+    p.type(answer);
     session r = p.finish(10);
     EXPECT_EQ(r.code, 1);
     after = r.out.substr(r.out.find(obs2prompt));
@@ -51,13 +51,13 @@ TEST(ObservationMenu, AfterSightOne)
     // file, changed meanwhile, is not read.
     for (const char* choice : {"0\n", "1\n"}) {
         workdir w;
-        liveprog p(w);
-        p.send(script::reset + script::example + script::sight1 +
+        testsupport::LiveChild p = liveprog(w);
+        p.type(script::reset + script::example + script::sight1 +
                script::result);
-        ASSERT_TRUE(p.waitfor(obs1prompt, 10));
+        ASSERT_TRUE(p.waitNext(obs1prompt, 10));
         w.write("zuvuruve0x1.txt", edited1);
-        p.send(choice);
-        p.send(script::example);
+        p.type(choice);
+        p.type(script::example);
         session r = p.finish(10);
         EXPECT_EQ(r.code, 1);
         size_t menu = r.out.find(obs1prompt);

@@ -254,16 +254,16 @@ TEST(lunarresult, InterceptPointBeyondThePoleRestartsWithTheDistanceAskedAgain)
     n.star = 1;
     makereadings(n, 2017, 6, 17, 3, 57, 14, -89.0, 0.0, -3.0, -3.0);
     workdir w;
-    liveprog p(w);
-    p.send(scriptsights(n) + "\n\n" + scriptdistance(n));
-    ASSERT_TRUE(p.waitfor("\n !!! ERROR: Latitude1/2 > 89= ", 20));
-    ASSERT_TRUE(p.waitfor("\n restart the program!\n", 5));
+    testsupport::LiveChild p = liveprog(w);
+    p.type(scriptsights(n) + "\n\n" + scriptdistance(n));
+    ASSERT_TRUE(p.waitNext("\n !!! ERROR: Latitude1/2 > 89= ", 20));
+    ASSERT_TRUE(p.waitNext("\n restart the program!\n", 5));
     // After the wait: sight 1 from its file again (EXAMPLE page), and once
     // both sights are entered the lunar distance is asked again.
-    p.send("\n");
-    ASSERT_TRUE(p.waitfor("E X A M P L E", 5));
-    p.send(scriptsights(n).substr(3) + "\n\n");
-    EXPECT_TRUE(p.waitfor(" ==> Enter LUNAR DISTANCE now:", 10));
+    p.type("\n");
+    ASSERT_TRUE(p.waitNext("E X A M P L E", 5));
+    p.type(scriptsights(n).substr(3) + "\n\n");
+    EXPECT_TRUE(p.waitNext(" ==> Enter LUNAR DISTANCE now:", 10));
     session r = p.finish(10);
     EXPECT_EQ(countof(r.out, "LUNAR RESULT"), 0);
 }
@@ -316,13 +316,13 @@ TEST(lunarresult, BodiesInOneVerticalGiveABadIntersection)
     makereadings(n, 2017, 6, 17, 3, 57, 14, n.latdeg + n.latmin / 60.0,
                  n.londeg + n.lonmin / 60.0);
     workdir w;
-    liveprog p(w);
-    p.send(scriptsights(n) + "\n\n" + scriptdistance(n));
+    testsupport::LiveChild p = liveprog(w);
+    p.type(scriptsights(n) + "\n\n" + scriptdistance(n));
     // The error waits even in automatic mode; the page then warns.
-    ASSERT_TRUE(p.waitfor("\n!!! ERROR 4, bad intersection of position lines!\n", 20));
-    p.send("\n");
-    ASSERT_TRUE(p.waitfor(" ~~~~~~~~~~~~~~~ LUNAR RESULT ~~~~~~~~~~~~~\n", 5));
-    ASSERT_TRUE(p.waitfor(" !!! Observations not independent !!!\n"
+    ASSERT_TRUE(p.waitNext("\n!!! ERROR 4, bad intersection of position lines!\n", 20));
+    p.type("\n");
+    ASSERT_TRUE(p.waitNext(" ~~~~~~~~~~~~~~~ LUNAR RESULT ~~~~~~~~~~~~~\n", 5));
+    ASSERT_TRUE(p.waitNext(" !!! Observations not independent !!!\n"
                           " !!! Result probably not good !!!\n\n", 5));
     session r = p.finish(10);
     EXPECT_EQ(r.code, 1);  // end of input at the next wait

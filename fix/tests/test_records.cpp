@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,12 +62,13 @@ TEST(StartUp, FirstStartInEmptyDirectory)
 TEST(StartUp, EndOfInputAtOnce)
 {
     workdir w;
-    std::string cmd = "cd '" + w.path + "' && timeout 10 '" LUNARDIST_EXE
-                      "' < /dev/null > out.txt";
-    int st = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 1);
-    std::string out = w.read("out.txt");
+    testsupport::ChildOptions o;
+    o.cwd = w.path;
+    o.input = testsupport::Input::DevNull;
+    const session r = testsupport::runChild(LUNARDIST_EXE, {}, "", o, 10);
+    ASSERT_FALSE(r.timedout);
+    EXPECT_EQ(r.code, 1);
+    const std::string& out = r.out;
     EXPECT_TRUE(has(out, "  To RESET files 0x1,0x2 enter: '1' ==>\n !!! end of input"));
     EXPECT_FALSE(w.exists("zuvuruve0x1.txt"));
 }

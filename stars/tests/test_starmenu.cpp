@@ -2,14 +2,9 @@
 // from a pipe, and its transcript is compared byte for byte.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/childrun.h"
 
 namespace {
 
@@ -19,32 +14,14 @@ struct MenuRun {
     std::string rest; // the input the menu left unread
 };
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Runs `stars_menu_driver <form> <automode> <def>` with `input` on a pipe.
 MenuRun runmenu(const char* form, int automode, int def, const std::string& input)
 {
-    char dir[] = "/tmp/starmenuXXXXXX";
-    if (mkdtemp(dir) == nullptr) ADD_FAILURE() << "mkdtemp";
-    const std::string out = std::string(dir) + "/out", err = std::string(dir) + "/err";
-    const std::string cmd = std::string("timeout 10 ") + STARS_MENU_DRIVER + " " + form + " " +
-                            std::to_string(automode) + " " + std::to_string(def) + " >" +
-                            out + " 2>" + err;
-    FILE* pipe = popen(cmd.c_str(), "w");
-    if (pipe == nullptr) ADD_FAILURE() << "popen";
-    std::fwrite(input.data(), 1, input.size(), pipe);
-    const int st = pclose(pipe);
-    MenuRun r{WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(out), slurp(err)};
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    rmdir(dir);
-    return r;
+    testsupport::ChildOptions o;
+    o.captureErr = true;  // where the driver copies the unread input
+    const testsupport::ChildResult r = testsupport::runChild(
+        STARS_MENU_DRIVER, {form, std::to_string(automode), std::to_string(def)}, input, o, 10.0);
+    return {r.timedout ? 124 : r.code, r.out, r.err};
 }
 
 const char* const kColumns =

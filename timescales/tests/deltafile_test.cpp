@@ -98,7 +98,7 @@ TEST_F(DeltaFile, CreatedWithDefaultContents)
     std::string printed;
     quiet(2030, printed);
     EXPECT_EQ(printed, "");
-    EXPECT_EQ(readtext(filename), defaultfile);
+    EXPECT_EQ(readText(filename), defaultfile);
     // Only the file itself is left: no temporary file.
     EXPECT_EQ(listdir(dir), std::vector<std::string>{filename});
     struct stat st;
@@ -110,7 +110,7 @@ TEST_F(DeltaFile, CreatedWithDefaultContents)
 TEST_F(DeltaFile, DefaultValues)
 {
     expectdefaultvalues();
-    EXPECT_EQ(readtext(filename), defaultfile);
+    EXPECT_EQ(readText(filename), defaultfile);
 }
 
 TEST_F(DeltaFile, YearAfter3000CreatesNothing)
@@ -124,10 +124,10 @@ TEST_F(DeltaFile, YearAfter3000CreatesNothing)
 TEST_F(DeltaFile, ExistingFileIsNeverChanged)
 {
     const std::string edited = "2020 1\n2030 80.5\n2100 90\n3000 100\n";
-    writetext(filename, edited);
+    writeText(filename, edited);
     std::string printed;
     for (int year : {2020, 2030, 2050, 2999, 3000, 3001, 1900}) quiet(year, printed);
-    EXPECT_EQ(readtext(filename), edited);
+    EXPECT_EQ(readText(filename), edited);
     EXPECT_NEAR(quiet(2030, printed), 80.5, 1e-12);
     EXPECT_NEAR(quiet(3000, printed), 100.0, 1e-12);
 }
@@ -136,13 +136,13 @@ TEST_F(DeltaFile, FirstRowValueHasNoEffect)
 {
     std::string text = defaultfile;
     text.replace(text.find("69.4"), 4, "12.3");
-    writetext(filename, text);
+    writeText(filename, text);
     expectdefaultvalues();
 }
 
 TEST_F(DeltaFile, AllPairsOnOneLine)
 {
-    writetext(filename,
+    writeText(filename,
               "2020 69.4 2025 68.7 2035 67.8 2050 70.0 2070 71.6 2095 78.1 2125 91.6 "
               "2160 117.2 2200 160.0 2245 222.9 2295 318.9 2350 456.1 2410 644.1 2475 892.8 "
               "2545 1174.9 2620 1492.5 2700 1869.8 2785 2314.1 2875 2833.4 2970 3436.1 "
@@ -158,7 +158,7 @@ TEST_F(DeltaFile, AllPairsOnOneLine)
 
 TEST_F(DeltaFile, RowsAfterTheFirstYearFrom3000AreNotRead)
 {
-    writetext(filename, "2020 69.4\n2025 68.7\n2970 3436.1\n3100 4000\n3200 -5\n2100 x\n");
+    writeText(filename, "2020 69.4\n2025 68.7\n2970 3436.1\n3100 4000\n3200 -5\n2100 x\n");
     std::string printed;
     // 3000 lies in the last bracket 2970 .. 3100 (parabola through 2025,
     // 2970 and 3100); the unordered rows after 3100 are never seen.
@@ -186,12 +186,12 @@ TEST_F(DeltaFile, UnreadableFileIsNotReplaced)
 
     if (geteuid() == 0) return;  // root reads files regardless of their mode
     const std::string edited = "2020 69.4\n2050 75\n3000 3000\n";
-    writetext(filename, edited);
+    writeText(filename, edited);
     ASSERT_EQ(chmod(filename, 0), 0);
     EXPECT_EQ(quiet(2030, printed), 0.0);
     EXPECT_EQ(printed, "");
     ASSERT_EQ(chmod(filename, 0600), 0);
-    EXPECT_EQ(readtext(filename), edited);
+    EXPECT_EQ(readText(filename), edited);
     EXPECT_EQ(listdir(dir), std::vector<std::string>{filename});
 }
 
@@ -217,7 +217,7 @@ const char* wrongmessage(int year)
 
 TEST_F(DeltaFile, WrongSequenceConsumesOneCharacter)
 {
-    writetext(filename, "2020 69.4\n2015 67.7\n2050 70\n3000 3638\n");
+    writeText(filename, "2020 69.4\n2015 67.7\n2050 70\n3000 3638\n");
     for (const char* year : {"2030", "2020", "1999", "3000"}) {
         EXPECT_EQ(rundriver({"delta0x", year}, "ab\ncd\n", dir),
                   std::string(wrongmessage(2020)) + "=> 0\nrest:b\ncd\n")
@@ -229,7 +229,7 @@ TEST_F(DeltaFile, WrongSequenceConsumesOneCharacter)
 
 TEST_F(DeltaFile, LaterRowOutOfOrder)
 {
-    writetext(filename, "2020 69.4\n2025 68.7\n2040 68\n2035 67.8\n3000 3638\n");
+    writeText(filename, "2020 69.4\n2025 68.7\n2040 68\n2035 67.8\n3000 3638\n");
     // The rows up to the bracket are checked; the bad row after it is not reached.
     EXPECT_EQ(rundriver({"delta0x", "2030"}, "\n", dir), "=> 68.25333333\nrest:\n");
     EXPECT_EQ(rundriver({"delta0x", "2050"}, "\n", dir),
@@ -240,7 +240,7 @@ TEST_F(DeltaFile, LaterRowOutOfOrder)
 // division by zero.
 TEST_F(DeltaFile, EqualYearsAreWrongSequence)
 {
-    writetext(filename, "2020 69.4\n2025 68.7\n2035 67.8\n2035 67.9\n2050 70\n3000 3638\n");
+    writeText(filename, "2020 69.4\n2025 68.7\n2035 67.8\n2035 67.9\n2050 70\n3000 3638\n");
     for (const char* year : {"2040", "2050", "2019"})
         EXPECT_EQ(rundriver({"delta0x", year}, "\n\n", dir),
                   std::string(wrongmessage(2035)) + "=> 0\nrest:\n")
@@ -249,7 +249,7 @@ TEST_F(DeltaFile, EqualYearsAreWrongSequence)
     EXPECT_EQ(rundriver({"delta0x", "2025", "delta0x", "2035"}, "\n", dir),
               "=> 68.7\n=> 67.8\nrest:\n");
 
-    writetext(filename, "2020 69.4\n2020 70\n2050 70\n3000 3638\n");
+    writeText(filename, "2020 69.4\n2020 70\n2050 70\n3000 3638\n");
     EXPECT_EQ(rundriver({"delta0x", "2020"}, "\n", dir),
               std::string(wrongmessage(2020)) + "=> 0\nrest:");
 }
@@ -259,7 +259,7 @@ TEST_F(DeltaFile, EqualYearsAreWrongSequence)
 // are interpolated as usual.
 TEST_F(DeltaFile, FileCutBefore3000)
 {
-    writetext(filename, std::string("    2020   69.4 \n    2025   68.7 \n    2035   67.8 \n"
+    writeText(filename, std::string("    2020   69.4 \n    2025   68.7 \n    2035   67.8 \n"
                                     "    2050   70.0 \n    2070   71.6 \n") +
                             explanation);
     EXPECT_EQ(rundriver({"delta0x", "2030", "delta0x", "2050", "delta0x", "2070", "delta0x",
@@ -269,24 +269,24 @@ TEST_F(DeltaFile, FileCutBefore3000)
 
     // Only the first pair, then text: 2020 itself would need the parabola
     // through 2010, 2020 and the repeated 2020, so it is refused.
-    writetext(filename, std::string("2020 69.4\n") + explanation);
+    writeText(filename, std::string("2020 69.4\n") + explanation);
     EXPECT_EQ(rundriver({"delta0x", "2020", "delta0x", "2021", "delta0x", "2019"}, "x\ny\n", dir),
               std::string(wrongmessage(2020)) + "=> 0\n=> 0\n=> 0\nrest:\ny\n");
 
     // A value missing after its year: the year is taken, the value before it
     // repeats.
-    writetext(filename, "2020 69.4\n2025 68.7\n2035 ?\n");
+    writeText(filename, "2020 69.4\n2025 68.7\n2035 ?\n");
     EXPECT_EQ(rundriver({"delta0x", "2035", "delta0x", "2040"}, "", dir),
               "=> 68.7\n=> 0\nrest:");
 }
 
 TEST_F(DeltaFile, EmptyFile)
 {
-    writetext(filename, "");
+    writeText(filename, "");
     // All reads fail: rows of year 0 follow the fixed rows, out of order.
     EXPECT_EQ(rundriver({"delta0x", "2030"}, "\n", dir),
               std::string(wrongmessage(2020)) + "=> 0\nrest:");
-    EXPECT_EQ(readtext(filename), "");
+    EXPECT_EQ(readText(filename), "");
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(Earthcon, PageBefore2020)
     EXPECT_EQ(rundriver(call(2019, "16.1", "1026.4"), "\n", dir),
               page("69.20 sec", "16.1", "1026.4") + "=> 69.20375 16.1 1026.4 1\nrest:");
     // The prediction file was made sure of.
-    EXPECT_FALSE(readtext(dir + "/zuvuruve0x0.txt").empty());
+    EXPECT_FALSE(readText(dir + "/zuvuruve0x0.txt").empty());
 }
 
 TEST_F(Earthcon, PageFrom2020)
@@ -75,7 +75,7 @@ TEST_F(Earthcon, PageAfter3000)
                    "    NOTE: Year>3000: year=3001\n") +
                   "=> 3644.8271 10 1013.25 1\nrest:");
     // delta0x does not create the file for a year after 3000.
-    EXPECT_EQ(readtext(dir + "/zuvuruve0x0.txt"), "");
+    EXPECT_EQ(readText(dir + "/zuvuruve0x0.txt"), "");
 }
 
 TEST_F(Earthcon, YearOutOfModelRange)

@@ -1,29 +1,53 @@
-// Shared helpers of the timescales tests: a fresh temporary working folder per
-// test, and running the console driver as a child process.
+// The timescales scenarios' fixture: each test runs in a fresh temporary
+// working folder, and runs the console driver there as a child process.
 #ifndef TIMESCALES_TESTS_TSFIXTURE_H
 #define TIMESCALES_TESTS_TSFIXTURE_H
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-// Creates an empty temporary folder, makes it the working folder for the
-// test and removes it (with its files) afterwards.
+#include "tests/support/childrun.h"
+
+using testsupport::readText;
+using testsupport::writeText;
+
+// An empty temporary folder, the working folder for the test, removed (with
+// its files) afterwards.
 class TempDirTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override
+    {
+        ASSERT_FALSE(tmp_.path.empty());
+        dir = tmp_.path;
+        cwd_ = std::make_unique<testsupport::CurrentDir>(dir);
+        ASSERT_TRUE(cwd_->ok);
+    }
+    void TearDown() override
+    {
+        if (cwd_) {
+            EXPECT_TRUE(cwd_->restore());
+        }
+    }
     std::string dir;
-    std::string oldcwd;
+
+private:
+    testsupport::TempDir tmp_{"timescales"};
+    std::unique_ptr<testsupport::CurrentDir> cwd_;
 };
 
 // Runs the driver with `args` in folder `cwd`, feeding `input` to its
-// standard input; returns what it wrote to standard output.
-std::string rundriver(const std::vector<std::string>& args, const std::string& input,
-                      const std::string& cwd);
-
-std::string readtext(const std::string& path);
-void writetext(const std::string& path, const std::string& text);
+// standard input; returns what it wrote to standard output, followed by
+// "<driver failed>" unless it ended with exit code 0.
+inline std::string rundriver(const std::vector<std::string>& args, const std::string& input,
+                             const std::string& cwd)
+{
+    testsupport::ChildOptions o;
+    o.cwd = cwd;
+    const testsupport::ChildResult r = testsupport::runChild(TSDRIVER, args, input, o, 60.0);
+    return r.code == 0 ? r.out : r.out + "<driver failed>";
+}
 
 #endif
