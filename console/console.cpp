@@ -87,8 +87,8 @@ namespace {
 
 // The persistent state of one number-picking reader.
 struct NumLine {
-    char str1[64];     // line buffer of a new read
-    char str2[64];     // saved copy of the last line read
+    char str1[64];      // line buffer of a new read
+    char str2[64];      // saved copy of the last line read
     char stringin[123]; // a blank and the saved line, cut into tokens
 };
 

@@ -58,10 +58,7 @@ stage dostart(fixstate& s)
     return stage::Reset;
 }
 
-stage dotop(fixstate&)
-{
-    return stage::Load;
-}
+stage dotop(fixstate&) { return stage::Load; }
 
 int runfix()
 {

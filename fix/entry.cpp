@@ -15,10 +15,7 @@
 
 namespace {
 
-void titleline()
-{
-    std::printf(" Astro-Navigation by LUNAR DISTANCE \n");
-}
+void titleline() { std::printf(" Astro-Navigation by LUNAR DISTANCE \n"); }
 
 void header1(int obsno)
 {
@@ -100,11 +97,15 @@ void bodypage(fixstate& s)
     for (;;) {
         skip(25);
         header1(s.obsno);
-        if (s.obsno == 1) std::printf(" Celestial object: Moon\n");
-        else std::printf(" Celestial object: Sun, Planet or Star\n");
+        if (s.obsno == 1)
+            std::printf(" Celestial object: Moon\n");
+        else
+            std::printf(" Celestial object: Sun, Planet or Star\n");
         std::printf("\n");
-        if (s.obsno == 2) std::printf(" 0=SUN lower rim,    1=UPPER rim of SUN\n");
-        if (s.obsno == 1) std::printf(" 2=MOON lower rim,   3=UPPER rim of MOON\n");
+        if (s.obsno == 2)
+            std::printf(" 0=SUN lower rim,    1=UPPER rim of SUN\n");
+        if (s.obsno == 1)
+            std::printf(" 2=MOON lower rim,   3=UPPER rim of MOON\n");
         if (s.obsno == 2)
             std::printf(" 4=VENUS, 5=MARS 6=JUPITER 7=SATURN 8=*STAR*\n");
         std::printf("\n");
@@ -124,7 +125,7 @@ void bodypage(fixstate& s)
     }
 }
 
-}  // namespace
+} // namespace
 
 stage doentry(fixstate& s)
 {
@@ -171,8 +172,8 @@ stage doentry(fixstate& s)
     header1(s.obsno);
     dateline(w);
     if (s.obsno == 1) {
-        std::printf("\n###> Time-UTC:  %d h %d min %d sec \n", w.hour,
-                    w.minute, w.second);
+        std::printf("\n###> Time-UTC:  %d h %d min %d sec \n", w.hour, w.minute,
+                    w.second);
         std::printf("                            Hour Min. Sec.\n");
         std::printf(" [Default: %d %d %d ] Input: ", w.hour, w.minute,
                     w.second);
@@ -189,8 +190,7 @@ stage doentry(fixstate& s)
     if (s.obsno == 1 && !automode) {
         double dt, tp, pr;
         int arg;
-        earthcon(w.year, s.deltat, s.temp, s.press, s.argset, dt, tp, pr,
-                 arg);
+        earthcon(w.year, s.deltat, s.temp, s.press, s.argset, dt, tp, pr, arg);
         eofcheck();
         s.deltat = dt;
         s.temp = tp;
@@ -212,8 +212,10 @@ stage doentry(fixstate& s)
         std::printf("\n###> Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
         std::printf("                        +-Degree Minute\n");
         double defmin = w.latmin;
-        if (w.latdeg > 0) defmin = std::fabs(w.latmin);
-        else if (w.latdeg < 0) defmin = -std::fabs(w.latmin);
+        if (w.latdeg > 0)
+            defmin = std::fabs(w.latmin);
+        else if (w.latdeg < 0)
+            defmin = -std::fabs(w.latmin);
         double deg = w.latdeg, min = defmin;
         if (!automode) {
             lies2(w.latdeg, defmin, deg, min);
@@ -277,7 +279,8 @@ stage doentry(fixstate& s)
         skip(25);
         titleline();
         header2(s.obsno);
-        std::printf(w.body == 3 ? " => Moon upper rim\n" : " => Moon lower rim\n");
+        std::printf(w.body == 3 ? " => Moon upper rim\n"
+                                : " => Moon lower rim\n");
         std::printf("\n       SEXTANT-Data:\n");
         std::printf("\n###> Index correction(sext) Ic: %.2f' \n", s.ic);
         std::printf("                         +-Minutes \n");

@@ -12,56 +12,73 @@
 // The remembered inputs of one sight (kept in the driver and mirrored in the
 // sight files zuvuruve0x1.txt and zuvuruve0x2.txt).
 struct sightrec {
-    int year = 2017;      // UTC date
+    int year = 2017; // UTC date
     int month = 6;
     int day = 17;
-    int hour = 3;         // UTC time
+    int hour = 3; // UTC time
     int minute = 57;
     int second = 14;
-    int latdeg = 44;      // assumed latitude: whole degrees, north positive
-    double latmin = 46.99;  // minutes, signed like latdeg (own sign at 0 deg)
-    int londeg = -17;     // assumed longitude: whole degrees, east positive
-    double lonmin = -11.6;  // minutes, signed like londeg
-    int body = 2;         // body code (0..8)
-    int star = 33;        // star number (used when body is 8)
-    int hsdeg = 24;       // sextant altitude: whole degrees
-    double hsmin = 14.0;  // and minutes
-    double course = 0.0;  // degrees (sight 2 only)
-    double speed = 0.0;   // knots; negative: a distance in nautical miles
+    int latdeg = 44;       // assumed latitude: whole degrees, north positive
+    double latmin = 46.99; // minutes, signed like latdeg (own sign at 0 deg)
+    int londeg = -17;      // assumed longitude: whole degrees, east positive
+    double lonmin = -11.6; // minutes, signed like londeg
+    int body = 2;          // body code (0..8)
+    int star = 33;         // star number (used when body is 8)
+    int hsdeg = 24;        // sextant altitude: whole degrees
+    double hsmin = 14.0;   // and minutes
+    double course = 0.0;   // degrees (sight 2 only)
+    double speed = 0.0;    // knots; negative: a distance in nautical miles
 };
 
 // Stages of the procedure.
 enum class stage {
-    Start, Reset, Top, Load, Example, Entry, Reduce, ResultPage, FinalPage,
-    Store, EphemerisPage, ObservationMenu, Renew, Fix, FinalMenu, Iterate,
-    LunarPass, FinalWrite, Close, End
+    Start,
+    Reset,
+    Top,
+    Load,
+    Example,
+    Entry,
+    Reduce,
+    ResultPage,
+    FinalPage,
+    Store,
+    EphemerisPage,
+    ObservationMenu,
+    Renew,
+    Fix,
+    FinalMenu,
+    Iterate,
+    LunarPass,
+    FinalWrite,
+    Close,
+    End
 };
 
 // Everything the procedure keeps for the whole run, with its start values.
 struct fixstate {
     // Stored sight records and the working copy of the sight in work.
     sightrec sight1{};
-    sightrec sight2{2017, 6, 17, 3, 57, 14, 44, 46.99, -17, -11.6,
-                    4, 33, 7, 47.8, 0.0, 0.0};
+    sightrec sight2{2017, 6,     17, 3,  57, 14,   44,  46.99,
+                    -17,  -11.6, 4,  33, 7,  47.8, 0.0, 0.0};
     sightrec worksight{};
 
     // Settings shared by both sights.
-    double ic = 0.0;        // index correction, arcminutes
-    double eye = 1.83;      // height of eye, metres
-    double temp = 16.1;     // air temperature, degrees Celsius
-    double press = 1026.4;  // air pressure, hPa
-    double deltat = 0.0;    // Delta-T in use, seconds
-    int argset = 1;         // passed through the earth conditions to the Moon
+    double ic = 0.0;       // index correction, arcminutes
+    double eye = 1.83;     // height of eye, metres
+    double temp = 16.1;    // air temperature, degrees Celsius
+    double press = 1026.4; // air pressure, hPa
+    double deltat = 0.0;   // Delta-T in use, seconds
+    int argset = 1;        // passed through the earth conditions to the Moon
 
     // Values of the sight last loaded or reduced (line 8 of the sight files).
-    double icpt = 0.0;      // intercept, nautical miles
-    double zn = 180.0;      // azimuth, degrees
-    double reserved = 180.0 * (2.0 * 3.14159265359 / 360.0);  // carried only
+    double icpt = 0.0; // intercept, nautical miles
+    double zn = 180.0; // azimuth, degrees
+    double reserved = 180.0 * (2.0 * 3.14159265359 / 360.0); // carried only
 
     // Lunar distance remembered across runs (line 10 of file 1).
-    double ldmeas = 48.0 + 7.0 / 60.0;  // degrees
-    int side = 1;           // +1 second body east of the Moon, -1 west
-    double limb = 1.0;      // 1 near limb, 2 far limb
+    double ldmeas = 48.0 + 7.0 / 60.0; // degrees
+    int side = 1;      // +1 second body east of the Moon, -1 west
+    double limb = 1.0; // 1 near limb, 2 far limb
 
     // Assumed positions of the two sights, decimal degrees.
     double pos1lat = 0.0;
@@ -70,17 +87,17 @@ struct fixstate {
     double pos2lon = 0.0;
 
     // Flags and counters.
-    int obsno = 1;          // sight in work: 1 or 2
-    int automode = 0;       // automatic mode
-    int ldsolved = 0;       // time corrected by the lunar distance
-    int ldentered = 0;      // lunar distance entered
-    int lunarpass = 0;      // lunar passes since the counter was cleared
-    int renewpos = 0;       // the Renew stage has just run
-    int badlop = 0;         // bad intersections since the last result page
-    int choice = 0;         // last menu choice
-    int itercount = 0;      // consecutive iterations without convergence
-    int unreadable1 = 0;    // sight file 1 exists but cannot be read (warned)
-    int unreadable2 = 0;    // the same for sight file 2
+    int obsno = 1;       // sight in work: 1 or 2
+    int automode = 0;    // automatic mode
+    int ldsolved = 0;    // time corrected by the lunar distance
+    int ldentered = 0;   // lunar distance entered
+    int lunarpass = 0;   // lunar passes since the counter was cleared
+    int renewpos = 0;    // the Renew stage has just run
+    int badlop = 0;      // bad intersections since the last result page
+    int choice = 0;      // last menu choice
+    int itercount = 0;   // consecutive iterations without convergence
+    int unreadable1 = 0; // sight file 1 exists but cannot be read (warned)
+    int unreadable2 = 0; // the same for sight file 2
 
     // Kept results of the reductions, the time correction and the fix.
     double ho1 = 0.0, ha1 = 0.0, zn1 = 0.0, sda1 = 0.0, paralt1 = 0.0,
@@ -90,19 +107,19 @@ struct fixstate {
     double fixlat = 0.0, fixlon = 0.0, fixerr = 0.0;
 
     // Produced by the entry of a sight for the reduction and its pages.
-    double hs = 0.0;        // decimal sextant altitude, degrees
-    double jdstart = 0.0;   // Julian Days of the dead-reckoning run
+    double hs = 0.0;      // decimal sextant altitude, degrees
+    double jdstart = 0.0; // Julian Days of the dead-reckoning run
     double jdend = 0.0;
-    double jdut = 0.0;      // UT Julian Day of the sight (no Delta-T)
-    double gmst = 0.0;      // Greenwich mean sidereal time of jdut, degrees
-    double dpsi = 0.0, deps = 0.0, eps0 = 0.0, eps = 0.0;  // nutation at jdut
+    double jdut = 0.0; // UT Julian Day of the sight (no Delta-T)
+    double gmst = 0.0; // Greenwich mean sidereal time of jdut, degrees
+    double dpsi = 0.0, deps = 0.0, eps0 = 0.0, eps = 0.0; // nutation at jdut
 
     // further results of reduction, lunar distance and fix
     // Values of the last reduction (degrees; hp, sd and the corrections in
     // arcminutes): the body's place, the Sun's own values, the altitudes.
     double dec = 0.0, gha = 0.0, gast = 0.0, ra = 0.0, sha = 0.0;
     double sunra = 0.0, jde = 0.0, sunhp = 0.0, sunsd = 0.0;
-    double hp = 0.0, sd = 0.0;  // handed to the altitude correction
+    double hp = 0.0, sd = 0.0; // handed to the altitude correction
     double lha = 0.0, hc = 0.0;
     double par = 0.0, dip = 0.0, refr = 0.0, sda = 0.0, corr = 0.0;
     double ho = 0.0, ha = 0.0;
@@ -111,8 +128,8 @@ struct fixstate {
     int ret1latdeg = 0, ret1londeg = 0;
     double ret1latmin = 0.0, ret1lonmin = 0.0;
     // Lunar pass.
-    int ldloop = 0;         // correction cycles of the last pass
-    double ldapp = 0.0, ldclear = 0.0, ldtrue = 0.0;  // degrees
+    int ldloop = 0; // correction cycles of the last pass
+    double ldapp = 0.0, ldclear = 0.0, ldtrue = 0.0; // degrees
     // Fix: the renewed position and the plane values of the last fix.
     double drlat = 0.0, drlon = 0.0;
     double fixk = 1.0, fixx = 0.0;
@@ -160,4 +177,4 @@ void storesight(fixstate& s);
 // The whole procedure; returns the exit code of the process.
 int runfix();
 
-#endif  // FIX_FIX_H
+#endif // FIX_FIX_H

@@ -42,4 +42,4 @@ double apparentalt(int body, double hs, double ic, double dip, double sda);
 // seconds, which carry the sign only when there are no whole minutes.
 void eotfields(double e, int& minutes, double& seconds);
 
-#endif  // FIX_FIXCALC_H
+#endif // FIX_FIXCALC_H

@@ -37,4 +37,4 @@ void copydatetime(sightrec& to, const sightrec& from);
 // The latitude and longitude fields of `to` from `from`.
 void copyposition(sightrec& to, const sightrec& from);
 
-#endif  // FIX_FIXUTIL_H
+#endif // FIX_FIXUTIL_H

@@ -88,7 +88,7 @@ stage timeerror(fixstate& s)
     return restartcleared(s);
 }
 
-}  // namespace
+} // namespace
 
 double azdiff(double zn1, double zn2)
 {
@@ -102,9 +102,9 @@ double ldapparent(double ldmeas, double ic, double sdmoon, double limb,
 {
     double d = ic / 60.0 + ldmeas;
     if (limb <= 1.5)
-        d += sdmoon / 60.0;  // near limb
+        d += sdmoon / 60.0; // near limb
     else
-        d -= sdmoon / 60.0;  // far limb
+        d -= sdmoon / 60.0; // far limb
     return d + sunsd / 60.0;
 }
 
@@ -144,8 +144,8 @@ stage dolunarpass(fixstate& s)
                       dec2, gha2, gast, ra2, hp);
         } else if (body2 == 8) {
             double sha;
-            star = starseph(s.automode, star, s.deltat, year, month, day,
-                            hour, minute, second, dec2, gha2, gast, ra2, sha);
+            star = starseph(s.automode, star, s.deltat, year, month, day, hour,
+                            minute, second, dec2, gha2, gast, ra2, sha);
         }
         s.ldtrue = LDist(decm, dec2, ram, ra2);
 
@@ -158,15 +158,17 @@ stage dolunarpass(fixstate& s)
         // Clear the measured distance and correct the time in proportion to
         // its difference from the computed distance.
         const bool sun2 = (body2 == 0 || body2 == 1);
-        s.ldapp = ldapparent(s.ldmeas, s.ic, s.sda1, s.limb, sun2 ? sunsd : 0.0);
-        s.ldclear = Lunaclear(s.ldapp, s.ho1, s.ho2, s.ha1, s.ha2, s.zn1,
-                              s.zn2, s.paralt1, s.pos1lat);
+        s.ldapp =
+            ldapparent(s.ldmeas, s.ic, s.sda1, s.limb, sun2 ? sunsd : 0.0);
+        s.ldclear = Lunaclear(s.ldapp, s.ho1, s.ho2, s.ha1, s.ha2, s.zn1, s.zn2,
+                              s.paralt1, s.pos1lat);
         if (!s.ldsolved && std::fabs(s.ldclear - s.ldtrue) > fallbackdeg)
             s.ldclear = s.ldapp;
         s.t1 = s.t0 - s.side * hoursperdeg * (s.ldclear - s.ldtrue);
 
         if (!s.ldentered) {
-            std::printf(" LDclear=%.4f LDtrue=%.4f[deg]\n", s.ldclear, s.ldtrue);
+            std::printf(" LDclear=%.4f LDtrue=%.4f[deg]\n", s.ldclear,
+                        s.ldtrue);
             std::printf(" Time new/old[h]: t1=%.4f t0=%.4f\n", s.t1, s.t0);
             s.ldentered = 1;
         }

@@ -2,7 +2,4 @@
 // environment are not used; the fix procedure runs the whole session.
 #include "fix/fix.h"
 
-int main()
-{
-    return runfix();
-}
+int main() { return runfix(); }

@@ -15,7 +15,7 @@ namespace {
 // the automatic continuation and asks.
 const int maxiterations = 20;
 
-}  // namespace
+} // namespace
 
 stage doobsmenu(fixstate& s)
 {
@@ -106,8 +106,10 @@ stage dofinalmenu(fixstate& s)
             }
         }
 
-        if (s.choice == 4) s.itercount++;
-        else s.itercount = 0;
+        if (s.choice == 4)
+            s.itercount++;
+        else
+            s.itercount = 0;
 
         switch (s.choice) {
         case 0: return stage::Renew;
@@ -120,7 +122,7 @@ stage dofinalmenu(fixstate& s)
         case 4: return stage::Iterate;
         case 5: return stage::LunarPass;
         case 9: return stage::FinalWrite;
-        default: break;  // the menu again
+        default: break; // the menu again
         }
     }
 }
@@ -161,13 +163,18 @@ stage doiterate(fixstate& s)
 stage doclose(fixstate&)
 {
     std::printf(" \n");
-    std::printf(" Computations after Jean Meeus, the book of astronomical algorithms:\n");
-    std::printf(" 'Astronomical Algorithms', 2nd edition 1998. Data sources:\n");
+    std::printf(
+        " Computations after Jean Meeus, the book of astronomical algorithms:\n");
+    std::printf(
+        " 'Astronomical Algorithms', 2nd edition 1998. Data sources:\n");
     std::printf(" Earth,Planets: VSOP87D; Stars: FK5-catalog.\n");
-    std::printf(" Almanac values checked with a nautical almanac program and its web pages.\n");
+    std::printf(
+        " Almanac values checked with a nautical almanac program and its web pages.\n");
     std::printf(" Nutation Model IAU1980. Moon-precision:\n");
-    std::printf(" LEA-406b series of S. M. Kudryavtsev (2007); Delta-T after\n");
-    std::printf(" the historical Delta-T tables and their published predictions;\n");
+    std::printf(
+        " LEA-406b series of S. M. Kudryavtsev (2007); Delta-T after\n");
+    std::printf(
+        " the historical Delta-T tables and their published predictions;\n");
     std::printf(" star places compared with NASA-JPL-HORIZONS.\n");
     std::printf(" Precision about +- 1'',years 1800-2200,see:\n");
     std::printf(" NASA-JPL-HORIZONS-prog., Mod:[DE441],USA\n");

@@ -26,7 +26,8 @@ const double converged = 0.1;
 // wait, and a new start with the time correction and the distance cleared.
 stage fixerror(fixstate& s)
 {
-    std::printf("\n !!! ERROR: Latitude1/2 > 89= %f %f\n", s.pos1lat, s.pos2lat);
+    std::printf("\n !!! ERROR: Latitude1/2 > 89= %f %f\n", s.pos1lat,
+                s.pos2lat);
     line(" restart the program!");
     return restartcleared(s);
 }
@@ -50,7 +51,9 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
                     azrise, seth, setm, azset, dusk);
     switch (s.sight2.body) {
     case 0:
-    case 1: std::printf(" MOON: SDa= %.2f', Lunar Distance to SUN\n", s.sda1); break;
+    case 1:
+        std::printf(" MOON: SDa= %.2f', Lunar Distance to SUN\n", s.sda1);
+        break;
     case 4: std::printf(" MOON: SDa= %.2f', Planet= Venus\n", s.sda1); break;
     case 5: std::printf(" MOON: SDa= %.2f', Planet= Mars\n", s.sda1); break;
     case 6: std::printf(" MOON: SDa= %.2f', Planet= Jupiter\n", s.sda1); break;
@@ -76,7 +79,8 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
         line(" ?? Displacement too big, St. Hilaire?");
     std::printf("\n");
     const bool conv = std::fabs(s.fixerr) < converged;
-    line(conv ? " ==> POSITION has CONVERGED:" : " ==> Approximate POSITION Fixed:");
+    line(conv ? " ==> POSITION has CONVERGED:"
+              : " ==> Approximate POSITION Fixed:");
     int latd;
     double latm;
     degmin(s.fixlat, latd, latm);
@@ -84,7 +88,8 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
     degmin(s.fixlon, d, dm);
     std::printf("    Longitude = %4d deg %5.2f' \n", d, dm);
     if (conv) line(" This is actual POSITION, deviat.< 0.1nm");
-    if (std::abs(latd) > 89.9) line(" !!! Position-estimate should be changed !!!");
+    if (std::abs(latd) > 89.9)
+        line(" !!! Position-estimate should be changed !!!");
     if (s.badlop != 0) {
         line(" !!! Observations not independent !!!");
         line(" !!! Result probably not good !!!");
@@ -92,7 +97,7 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
     std::printf("\n");
 }
 
-}  // namespace
+} // namespace
 
 int lopfix(double lat1, double lon1, double zn1, double lat2, double lon2,
            double zn2, double& fixlat, double& fixlon, double& k, double& x,
@@ -143,8 +148,10 @@ stage dorenew(fixstate& s)
     const double lat = s.ret1latdeg + s.ret1latmin / 60.0;
     const double lon = s.ret1londeg + s.ret1lonmin / 60.0;
     const sightrec& r = s.sight1;
-    const double jd = julday(r.year, r.month, r.day, r.hour, r.minute, r.second);
-    verspos(jd, jd, s.sight2.speed, s.sight2.course, lat, lon, s.drlat, s.drlon);
+    const double jd =
+        julday(r.year, r.month, r.day, r.hour, r.minute, r.second);
+    verspos(jd, jd, s.sight2.speed, s.sight2.course, lat, lon, s.drlat,
+            s.drlon);
     setposfields(s.worksight, s.drlat, s.drlon);
     s.renewpos = 1;
     return stage::Reduce;
@@ -163,8 +170,7 @@ stage dofix(fixstate& s)
              s.pos2lon);
     if (!displayable(s.pos1lat) || !displayable(s.pos2lat) ||
         !displayable(s.pos1lon) || !displayable(s.pos2lon) ||
-        std::abs(toint(s.pos1lat)) > 89 ||
-        std::abs(toint(s.pos2lat)) > 89)
+        std::abs(toint(s.pos1lat)) > 89 || std::abs(toint(s.pos2lat)) > 89)
         return fixerror(s);
 
     double k, x;

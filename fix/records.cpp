@@ -48,7 +48,7 @@ fstate filestate(const char* name)
     if (::lstat(name, &lst) != 0)
         return errno == ENOENT ? fstate::missing : fstate::unreadable;
     struct stat st;
-    if (::stat(name, &st) != 0) return fstate::unreadable;  // dangling link
+    if (::stat(name, &st) != 0) return fstate::unreadable; // dangling link
     if (!S_ISREG(st.st_mode)) return fstate::unreadable;
     if (!modeallows(st, S_IRUSR | S_IRGRP | S_IROTH, R_OK, name))
         return fstate::unreadable;
@@ -82,7 +82,10 @@ void getint(fieldreader& r, int& v)
     if (!r.ok) return;
     const char* end;
     int t;
-    if (!parseinteger(r.p, t, &end)) { r.ok = false; return; }
+    if (!parseinteger(r.p, t, &end)) {
+        r.ok = false;
+        return;
+    }
     v = t;
     r.p = end;
 }
@@ -92,7 +95,10 @@ void getdbl(fieldreader& r, double& v)
     if (!r.ok) return;
     const char* end;
     double t;
-    if (!parsedecimal(r.p, t, &end)) { r.ok = false; return; }
+    if (!parsedecimal(r.p, t, &end)) {
+        r.ok = false;
+        return;
+    }
     v = t;
     r.p = end;
 }
@@ -127,7 +133,7 @@ bool safewrite(const char* name, const std::string& text, bool durable)
     mode_t mode;
     if (::lstat(name, &lst) == 0) {
         if (S_ISLNK(lst.st_mode)) {
-            mode = 0666;  // the link itself is replaced
+            mode = 0666; // the link itself is replaced
         } else if (S_ISREG(lst.st_mode)) {
             if (!modeallows(lst, S_IRUSR | S_IRGRP | S_IROTH, R_OK, name) ||
                 !modeallows(lst, S_IWUSR | S_IWGRP | S_IWOTH, W_OK, name))
@@ -155,8 +161,10 @@ bool safewrite(const char* name, const std::string& text, bool durable)
     while (ok && done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
     }
     if (ok && durable && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
@@ -228,14 +236,26 @@ void readheadlines(fieldreader& r, fixstate& s, double& ic, double& eye)
 {
     sightrec& w = s.worksight;
     int unused = 0;
-    getint(r, w.year); getint(r, w.month); getint(r, w.day);
-    getint(r, w.hour); getint(r, w.minute); getint(r, w.second);
-    getint(r, w.latdeg); getdbl(r, w.latmin);
-    getint(r, w.londeg); getdbl(r, w.lonmin);
-    getint(r, w.body); getint(r, w.star);
-    getint(r, w.hsdeg); getdbl(r, w.hsmin); getint(r, unused);
-    getdbl(r, ic); getdbl(r, eye);
-    getdbl(r, s.icpt); getdbl(r, s.zn); getdbl(r, s.reserved);
+    getint(r, w.year);
+    getint(r, w.month);
+    getint(r, w.day);
+    getint(r, w.hour);
+    getint(r, w.minute);
+    getint(r, w.second);
+    getint(r, w.latdeg);
+    getdbl(r, w.latmin);
+    getint(r, w.londeg);
+    getdbl(r, w.lonmin);
+    getint(r, w.body);
+    getint(r, w.star);
+    getint(r, w.hsdeg);
+    getdbl(r, w.hsmin);
+    getint(r, unused);
+    getdbl(r, ic);
+    getdbl(r, eye);
+    getdbl(r, s.icpt);
+    getdbl(r, s.zn);
+    getdbl(r, s.reserved);
 }
 
 // Reads file 1 into the working record and the shared values.
@@ -243,8 +263,10 @@ void readfile1(fixstate& s, const std::string& text)
 {
     fieldreader r{text.c_str(), true};
     readheadlines(r, s, s.ic, s.eye);
-    getdbl(r, s.temp); getdbl(r, s.press);
-    getdbl(r, s.ldmeas); getint(r, s.side);
+    getdbl(r, s.temp);
+    getdbl(r, s.press);
+    getdbl(r, s.ldmeas);
+    getint(r, s.side);
 }
 
 // Reads file 2 into the working record and the shared values; its index
@@ -254,7 +276,8 @@ void readfile2(fixstate& s, const std::string& text)
     fieldreader r{text.c_str(), true};
     double icunused = s.ic, eyeunused = s.eye;
     readheadlines(r, s, icunused, eyeunused);
-    getdbl(r, s.worksight.course); getdbl(r, s.worksight.speed);
+    getdbl(r, s.worksight.course);
+    getdbl(r, s.worksight.speed);
 }
 
 // One character of the reset dialogue.
@@ -265,7 +288,7 @@ int resetchar()
     return c;
 }
 
-}  // namespace
+} // namespace
 
 stage doreset(fixstate&)
 {
@@ -277,7 +300,7 @@ stage doreset(fixstate&)
             std::printf(" !!! file zuvuruve0x1.txt possibly PROTECTED\n");
         if (std::remove(file2) != 0)
             std::printf(" !!! file zuvuruve0x2.txt possibly PROTECTED\n");
-        resetchar();  // the end of the answer line
+        resetchar(); // the end of the answer line
         std::printf("  To RESET file 0x0 enter: '2' ) ==>");
         c = resetchar();
         if (c == 'X' || c == 'x' || c == '2') {
@@ -298,7 +321,7 @@ stage doreset(fixstate&)
 
 stage doload(fixstate& s)
 {
-    if (!s.automode) s.itercount = 0;  // a new start of the dialogue
+    if (!s.automode) s.itercount = 0; // a new start of the dialogue
     const bool one = s.obsno == 1;
     sightrec& stored = one ? s.sight1 : s.sight2;
     s.worksight = stored;
@@ -310,16 +333,16 @@ stage doload(fixstate& s)
     case fstate::missing:
         putfile(name, one ? text1(s, stored) : text2(s, stored, true), true);
         break;
-    case fstate::unreadable:
-        warnunreadable(warned, name);
-        break;
+    case fstate::unreadable: warnunreadable(warned, name); break;
     case fstate::readable:
         if (!slurp(name, text)) {
             warnunreadable(warned, name);
             break;
         }
-        if (one) readfile1(s, text);
-        else readfile2(s, text);
+        if (one)
+            readfile1(s, text);
+        else
+            readfile2(s, text);
         stored = s.worksight;
         if (one) {
             // For their effects only: the range messages of the Delta-T
@@ -353,10 +376,11 @@ stage doexample(fixstate& s)
         std::printf(" => Position incorrect by: %6.2f miles \n\n", 5.6);
         std::printf(" => Azimut direction: %6.2f deg \n\n", s.zn);
         std::printf("%s\n", tildes);
-        std::printf(" (With thanks to J. Meeus for 'Astronomical Algorithms',"
-                    " to P. Bretagnon and G. Francou for VSOP87, to the"
-                    " authors of the nautical almanac tables and to"
-                    " S. M. Kudryavtsev for LEA-406)\n");
+        std::printf(
+            " (With thanks to J. Meeus for 'Astronomical Algorithms',"
+            " to P. Bretagnon and G. Francou for VSOP87, to the"
+            " authors of the nautical almanac tables and to"
+            " S. M. Kudryavtsev for LEA-406)\n");
         std::printf("%s\n", tildes);
         std::printf(" (3 files created: zuvuruve0x0,1,2.txt, for\n");
         std::printf(" Delta-T in years >2020 see file ...0x0.txt)\n");
@@ -401,14 +425,18 @@ stage dofinalwrite(fixstate& s)
     appendf(t, "%f %f \n", s.temp, s.press);
     appendf(t, "%f %d \n", s.ldmeas, s.side);
     std::printf("\n");
-    if (safewrite(file1, t, true)) std::printf(">> fixed: write zuvuruve0x1.txt \n");
-    else reportnotwritten(file1);
+    if (safewrite(file1, t, true))
+        std::printf(">> fixed: write zuvuruve0x1.txt \n");
+    else
+        reportnotwritten(file1);
 
     t.clear();
     headlines(t, w.year, w.month, w.day, s.sight2, w.star, s.ic, s.eye);
     appendf(t, "%f %f %f \n", s.icpt, s.zn2, s.reserved);
     appendf(t, "%f %f \n", s.sight2.course, s.sight2.speed);
-    if (safewrite(file2, t, true)) std::printf(">> fixed: write zuvuruve0x2.txt \n");
-    else reportnotwritten(file2);
+    if (safewrite(file2, t, true))
+        std::printf(">> fixed: write zuvuruve0x2.txt \n");
+    else
+        reportnotwritten(file2);
     return stage::Close;
 }

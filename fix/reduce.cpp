@@ -51,8 +51,7 @@ void printsightheader(const fixstate& s)
                 w.second);
     std::printf(" Latitude:  %d deg %.2f' \n", w.latdeg, w.latmin);
     std::printf(" Longitude: %d deg %.2f' \n", w.londeg, w.lonmin);
-    std::printf(" Index corr. Ic: %.2f'  Height of eye: %.2fm \n", s.ic,
-                s.eye);
+    std::printf(" Index corr. Ic: %.2f'  Height of eye: %.2fm \n", s.ic, s.eye);
 }
 
 // An altitude line "<text>%d deg %3.2f'".
@@ -64,7 +63,7 @@ void printalt(const char* text, double x)
     std::printf("%s%d deg %3.2f'\n", text, d, m);
 }
 
-}  // namespace
+} // namespace
 
 double apparentalt(int body, double hs, double ic, double dip, double sda)
 {
@@ -103,8 +102,8 @@ stage doreduce(fixstate& s)
             sd = 0.0;
         } else if (w.body == 8) {
             w.star = starseph(s.automode, w.star, s.deltat, w.year, w.month,
-                              w.day, w.hour, w.minute, w.second, s.dec,
-                              s.gha, s.gast, s.ra, s.sha);
+                              w.day, w.hour, w.minute, w.second, s.dec, s.gha,
+                              s.gast, s.ra, s.sha);
             if (s.obsno == 1)
                 s.sight1.star = w.star;
             else
@@ -121,9 +120,9 @@ stage doreduce(fixstate& s)
         s.redlon = lon;
         double hc;
         HcAz(lat, lon, s.dec, s.gha, s.lha, hc, s.zn);
-        s.ho = std::fabs(BESCHICKUNG(1, w.body, lat, s.zn, s.hs, s.ic,
-                                     s.temp, s.press, s.eye, s.sd, s.hp,
-                                     s.par, s.dip, s.refr, s.sda, s.corr));
+        s.ho = std::fabs(BESCHICKUNG(1, w.body, lat, s.zn, s.hs, s.ic, s.temp,
+                                     s.press, s.eye, s.sd, s.hp, s.par, s.dip,
+                                     s.refr, s.sda, s.corr));
         s.ha = apparentalt(w.body, s.hs, s.ic, s.dip, s.sda);
     }
 
@@ -133,10 +132,9 @@ stage doreduce(fixstate& s)
     HcAz(s.redlat, s.redlon, s.dec, s.gha, s.lha, s.hc, s.zn);
     s.icpt = (s.ho - s.hc) * 60.0;
 
-    const double shown[] = {s.dec,  s.gha, s.gast, s.ra,  s.sha, s.jde,
-                            s.ho,   s.ha,  s.hc,   s.zn,  s.lha, s.icpt,
-                            s.par,  s.dip, s.refr, s.sda, s.corr, s.hs,
-                            s.sunra};
+    const double shown[] = {s.dec,  s.gha, s.gast, s.ra,  s.sha,  s.jde, s.ho,
+                            s.ha,   s.hc,  s.zn,   s.lha, s.icpt, s.par, s.dip,
+                            s.refr, s.sda, s.corr, s.hs,  s.sunra};
     for (double v : shown)
         if (!displayable(v)) return reductionerror(s);
 
@@ -158,9 +156,11 @@ stage doresultpage(fixstate& s)
     double dm, sec;
     degmin(s.hc, d, dm);
     if (w.body == 0 || w.body == 1)
-        std::printf(" Sext. calculat: Hc= %d deg %3.2f' SUN_%d\n", d, dm, w.body);
+        std::printf(" Sext. calculat: Hc= %d deg %3.2f' SUN_%d\n", d, dm,
+                    w.body);
     else if (w.body == 2 || w.body == 3)
-        std::printf(" Sext. calculat: Hc= %d deg %3.2f' Moon_%d\n", d, dm, w.body);
+        std::printf(" Sext. calculat: Hc= %d deg %3.2f' Moon_%d\n", d, dm,
+                    w.body);
     else if (w.body >= 4 && w.body <= 7)
         std::printf(" Sext. calculat: Hc= %d deg %3.2f' Planet_%d\n", d, dm,
                     w.body);
@@ -250,10 +250,16 @@ stage doephemerispage(fixstate& s)
     case 1: std::printf(" GHA of SUN = %d deg %d' %.2f''\n", d, m, sec); break;
     case 2:
     case 3: std::printf(" GHA of MOON = %d deg %d' %.2f''\n", d, m, sec); break;
-    case 4: std::printf(" GHA of VENUS = %d deg %d' %.2f''\n", d, m, sec); break;
+    case 4:
+        std::printf(" GHA of VENUS = %d deg %d' %.2f''\n", d, m, sec);
+        break;
     case 5: std::printf(" GHA of MARS = %d deg %d' %.2f''\n", d, m, sec); break;
-    case 6: std::printf(" GHA of JUPITER = %d deg %d' %.2f''\n", d, m, sec); break;
-    case 7: std::printf(" GHA of SATURN = %d deg %d' %.2f''\n", d, m, sec); break;
+    case 6:
+        std::printf(" GHA of JUPITER = %d deg %d' %.2f''\n", d, m, sec);
+        break;
+    case 7:
+        std::printf(" GHA of SATURN = %d deg %d' %.2f''\n", d, m, sec);
+        break;
     default: {
         int row = (w.star >= 0 && w.star < STARROWS) ? w.star : STARDUMMY;
         std::printf(" GHA_STAR%.*s", STARNAMEWIDTH, starnames[row]);
@@ -288,7 +294,8 @@ stage doephemerispage(fixstate& s)
     int em;
     double es;
     eotfields(equ_of_time(w.hour, w.minute, w.second, s.gast, s.sunra), em, es);
-    std::printf(" EoT= %dm %.2fs;   DELTA-T = %.2f sec(+-1)\n", em, es, s.deltat);
+    std::printf(" EoT= %dm %.2fs;   DELTA-T = %.2f sec(+-1)\n", em, es,
+                s.deltat);
     std::printf(" delta_psi=%.2f''; delta_eps=%.2f''\n", s.dpsi * 3600.0,
                 s.deps * 3600.0);
     std::printf(" Ecliptic Obliquity eps=%.8f deg\n", s.eps);

@@ -18,7 +18,8 @@ const double TANDEG = 0.017453292519943278;
 
 bool isblankchar(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+           c == '\r';
 }
 
 bool isdigitchar(char c) { return c >= '0' && c <= '9'; }
@@ -47,10 +48,16 @@ bool parsedecimal(const char* text, double& value, const char** end)
     if (*p == '+' || *p == '-') ++p;
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
     int digits = 0;
-    while (isdigitchar(*p)) { ++p; ++digits; }
+    while (isdigitchar(*p)) {
+        ++p;
+        ++digits;
+    }
     if (*p == '.') {
         ++p;
-        while (isdigitchar(*p)) { ++p; ++digits; }
+        while (isdigitchar(*p)) {
+            ++p;
+            ++digits;
+        }
     }
     if (digits == 0) return false;
     if (*p == 'e' || *p == 'E') {
@@ -143,8 +150,9 @@ namespace {
 // addition adds the same amount: the turn rounded to the binade's ulp. A run
 // of such additions is taken as one exact multiplication and addition.
 struct LiftStep {
-    double step[64]; // rounded turn for sums in the binade [2^(e-1), 2^e); 0: none
-    double low[64];  // 2^(e-1), the binade's lower end
+    double
+        step[64]; // rounded turn for sums in the binade [2^(e-1), 2^e); 0: none
+    double low[64]; // 2^(e-1), the binade's lower end
     LiftStep()
     {
         for (int e = 0; e < 64; ++e) {
@@ -264,8 +272,10 @@ double angdec(int d, int m, int s)
 
 double julday(int year, int month, int day, int hour, int minute, int second)
 {
-    const double f = (static_cast<double>(hour) + static_cast<double>(minute) / 60.0 +
-                      static_cast<double>(second) / 3600.0) / 24.0;
+    const double f =
+        (static_cast<double>(hour) + static_cast<double>(minute) / 60.0 +
+         static_cast<double>(second) / 3600.0) /
+        24.0;
     double y = year;
     double m = month;
     if (m < 3) {
@@ -274,8 +284,9 @@ double julday(int year, int month, int day, int hour, int minute, int second)
     }
     const double a = std::floor(y / 100.0);
     const double b = 2.0 - a + std::floor(a / 4.0);
-    double j0 = std::floor(365.25 * (y + 4716.0)) + std::floor(30.6001 * (m + 1.0)) +
-                static_cast<double>(day) - 1524.5;
+    double j0 = std::floor(365.25 * (y + 4716.0)) +
+                std::floor(30.6001 * (m + 1.0)) + static_cast<double>(day) -
+                1524.5;
     if (j0 > 2299160.0) j0 = j0 + b;
     return j0 + f;
 }
@@ -363,8 +374,23 @@ double floatfield(texttab tab, int width, int row, int col1, int col2)
 
 } // namespace
 
-int iarr35(texttab tab, int row, int col1, int col2) { return intfield(tab, 35, row, col1, col2); }
-double farr35(texttab tab, int row, int col1, int col2) { return floatfield(tab, 35, row, col1, col2); }
-double yarr35(texttab tab, int row, int col1, int col2) { return floatfield(tab, 35, row, col1, col2); }
-double farr60(texttab tab, int row, int col1, int col2) { return floatfield(tab, 60, row, col1, col2); }
-int subiarr(texttab tab, int row, int col1, int col2) { return intfield(tab, 30, row, col1, col2); }
+int iarr35(texttab tab, int row, int col1, int col2)
+{
+    return intfield(tab, 35, row, col1, col2);
+}
+double farr35(texttab tab, int row, int col1, int col2)
+{
+    return floatfield(tab, 35, row, col1, col2);
+}
+double yarr35(texttab tab, int row, int col1, int col2)
+{
+    return floatfield(tab, 35, row, col1, col2);
+}
+double farr60(texttab tab, int row, int col1, int col2)
+{
+    return floatfield(tab, 60, row, col1, col2);
+}
+int subiarr(texttab tab, int row, int col1, int col2)
+{
+    return intfield(tab, 30, row, col1, col2);
+}

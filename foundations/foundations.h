@@ -114,8 +114,8 @@ double quadipola(double x1, double y1, double x2, double y2, double x3,
                  double y3, double x);
 // The same through (xs[1],ys[1]) .. (xs[3],ys[3]) (element 0 is not read;
 // n is not read); spread = |ys[1] - ys[3]| truncated, as a double.
-void quadipolb(const double xs[], const double ys[], int n, double x,
-               double& y, double& spread);
+void quadipolb(const double xs[], const double ys[], int n, double x, double& y,
+               double& spread);
 
 // ---------------------------------------------------------------------------
 // Compiled-in text tables and field readers

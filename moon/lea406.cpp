@@ -19,21 +19,25 @@ namespace {
 // The fundamental arguments: a0 in degrees, a1..a4 in arcseconds per Julian
 // century to the power, of T in Julian centuries from J2000.0 (TDB).
 const double leaargs[15][5] = {
-    {252.25090552, 538101628.688982, -0.0192789, 0.00000639, 0},           // Mercury
-    {181.97980085, 210664136.433548, 0.0059381, -0.00000627, 0},           // Venus
-    {100.46645683, 129597742.283429, -0.0204411, -0.00000523, 0},          // Earth-Moon barycentre
-    {355.43299958, 68905077.493988, 0.0094264, -0.00001043, 0},            // Mars
-    {34.35151874, 10925660.377991, -0.3060378, 0.00005706, 0.000004667},   // Jupiter
-    {50.0774443, 4399609.855732, 0.7561614, -0.00016618, -0.000011484},    // Saturn
-    {314.05500511, 1542481.193933, -0.0175083, 0.00002156, 0},             // Uranus
-    {304.34866548, 786550.320744, 0.0021103, -0.00000895, 0},              // Neptune
-    {125.04455501, -6967919.3631, 6.3602, 0.007625, -0.00003586},          // Omega
-    {297.85019547, 1602961601.209, -6.3706, 0.006593, -0.00003169},        // D
-    {357.52910918, 129596581.0481, -0.5532, 0.000136, -0.00001149},        // l'
-    {134.96340251, 1717915923.2178, 31.8792, 0.051635, -0.0002447},        // l
-    {93.27209062, 1739527262.8478, -12.7512, -0.001037, 0.00000417},       // F
-    {0, 5028.82, 1.112022, 0.0000773, -0.00002353},                        // p_A
-    {218.31664563, 1732564372.3047, -5.279, 0.006665, -0.00005522},        // mean longitude of the Moon
+    {252.25090552, 538101628.688982, -0.0192789, 0.00000639, 0}, // Mercury
+    {181.97980085, 210664136.433548, 0.0059381, -0.00000627, 0}, // Venus
+    {100.46645683, 129597742.283429, -0.0204411, -0.00000523,
+     0}, // Earth-Moon barycentre
+    {355.43299958, 68905077.493988, 0.0094264, -0.00001043, 0}, // Mars
+    {34.35151874, 10925660.377991, -0.3060378, 0.00005706,
+     0.000004667}, // Jupiter
+    {50.0774443, 4399609.855732, 0.7561614, -0.00016618,
+     -0.000011484},                                                  // Saturn
+    {314.05500511, 1542481.193933, -0.0175083, 0.00002156, 0},       // Uranus
+    {304.34866548, 786550.320744, 0.0021103, -0.00000895, 0},        // Neptune
+    {125.04455501, -6967919.3631, 6.3602, 0.007625, -0.00003586},    // Omega
+    {297.85019547, 1602961601.209, -6.3706, 0.006593, -0.00003169},  // D
+    {357.52910918, 129596581.0481, -0.5532, 0.000136, -0.00001149},  // l'
+    {134.96340251, 1717915923.2178, 31.8792, 0.051635, -0.0002447},  // l
+    {93.27209062, 1739527262.8478, -12.7512, -0.001037, 0.00000417}, // F
+    {0, 5028.82, 1.112022, 0.0000773, -0.00002353},                  // p_A
+    {218.31664563, 1732564372.3047, -5.279, 0.006665,
+     -0.00005522}, // mean longitude of the Moon
 };
 
 // The argument (index into leaargs) of each multiplier of a term row, in
@@ -139,7 +143,8 @@ double leasection(int first, int count, bool cosine, double T, double t)
         }
         th[0] *= degtorad;
         for (int j = 1; j < 5; j++) th[j] *= arcsectorad;
-        double theta = (((th[4] * T + th[3]) * T + th[2]) * T + th[1]) * T + th[0];
+        double theta =
+            (((th[4] * T + th[3]) * T + th[2]) * T + th[1]) * T + th[0];
         if (cosine) {
             sum += amp[0] * std::cos(phi0 + theta);
             if (amp[1] > 0) sum += amp[1] * t * std::cos(phi1 + theta);
@@ -153,7 +158,7 @@ double leasection(int first, int count, bool cosine, double T, double t)
     return sum;
 }
 
-}  // namespace
+} // namespace
 
 int leaterm(const char* row, int& seq, int mult[14], double amp[3],
             double phase[3])
@@ -204,8 +209,9 @@ double leatdb(double jde)
 bool learange(double tdb)
 {
     if (tdb < 625673.5 || tdb > 2816787.5) {
-        std::printf(" the input epoch is outside the time interval\n"
-                    " where the LEA406b series are precise.\n");
+        std::printf(
+            " the input epoch is outside the time interval\n"
+            " where the LEA406b series are precise.\n");
         std::printf(" range 625674..2816787, tdb[1]]=%.1f\n", tdb);
         return true;
     }

@@ -14,7 +14,7 @@
 namespace {
 // Radians to degrees, the factor of the ephemeris routines.
 const double radtodeg = 57.29577951308238;
-}  // namespace
+} // namespace
 
 void mooneph(int argset, double deltat, int year, int month, int day, int hour,
              int minute, int second, double& dec, double& gha, double& gast,
@@ -28,8 +28,9 @@ void mooneph(int argset, double deltat, int year, int month, int day, int hour,
     // Mean sidereal time from universal time only.
     double d = jd - 2451545.0;
     double tu = d / 36525;
-    double theta0 = norm360(280.46061837 + 360.98564736629 * d +
-                            0.000387933 * (tu * tu) - (tu * tu * tu) / 38710000);
+    double theta0 =
+        norm360(280.46061837 + 360.98564736629 * d + 0.000387933 * (tu * tu) -
+                (tu * tu * tu) / 38710000);
 
     double dpsi, deps, eps0, eps;
     Nutation(T, dpsi, deps, eps0, eps);
@@ -38,9 +39,9 @@ void mooneph(int argset, double deltat, int year, int month, int day, int hour,
     LEA406(jde, lambda, beta, delta);
 
     double la = lambda + dpsi;
-    double r = norm360(radtodeg * std::atan2(sind(la) * cosd(eps) -
-                                                 tand(beta) * sind(eps),
-                                             cosd(la)));
+    double r = norm360(
+        radtodeg *
+        std::atan2(sind(la) * cosd(eps) - tand(beta) * sind(eps), cosd(la)));
     double de = radtodeg * std::asin(sind(beta) * cosd(eps) +
                                      sind(la) * cosd(beta) * sind(eps));
     double gs = norm360(theta0 + dpsi * cosd(eps));

@@ -11,149 +11,150 @@ namespace {
 
 // Heliocentric longitude (deg), latitude (deg) and distance (AU) of a planet
 // at tau from its series.
-void helio(int body, double tau, double& l, double& b, double& r) {
-  switch (body) {
+void helio(int body, double tau, double& l, double& b, double& r)
+{
+    switch (body) {
     case 4:
-      l = Lvenus(tau);
-      b = Bvenus(tau);
-      r = Rvenus(tau);
-      break;
+        l = Lvenus(tau);
+        b = Bvenus(tau);
+        r = Rvenus(tau);
+        break;
     case 5:
-      l = Lmars(tau);
-      b = Bmars(tau);
-      r = Rmars(tau);
-      break;
+        l = Lmars(tau);
+        b = Bmars(tau);
+        r = Rmars(tau);
+        break;
     case 6:
-      l = Ljupiter(tau);
-      b = Bjupiter(tau);
-      r = Rjupiter(tau);
-      break;
+        l = Ljupiter(tau);
+        b = Bjupiter(tau);
+        r = Rjupiter(tau);
+        break;
     default:
-      l = Lsaturn(tau);
-      b = Bsaturn(tau);
-      r = Rsaturn(tau);
-      break;
-  }
+        l = Lsaturn(tau);
+        b = Bsaturn(tau);
+        r = Rsaturn(tau);
+        break;
+    }
 }
 
-}  // namespace
+} // namespace
 
-void planeteph(int body, double deltat, int year, int month, int day,
-               int hour, int minute, int second, double& dec, double& gha,
-               double& gast, double& ra, double& hp) {
-  const double pi = 3.141592653589793;
-  const double d2r = pi / 180.0;
-  const double r2d = 180.0 / pi;
+void planeteph(int body, double deltat, int year, int month, int day, int hour,
+               int minute, int second, double& dec, double& gha, double& gast,
+               double& ra, double& hp)
+{
+    const double pi = 3.141592653589793;
+    const double d2r = pi / 180.0;
+    const double r2d = 180.0 / pi;
 
-  // Time: UT Julian Day, dynamical time, centuries and millennia.
-  const double jd = julday(year, month, day, hour, minute, second);
-  double jde = deltat / 86400.0 + jd;
-  double t = (jde - 2451545.0) / 36525.0;
-  double t2 = t * t;
-  const double t3 = t2 * t;
-  const double tau = t / 10.0;
+    // Time: UT Julian Day, dynamical time, centuries and millennia.
+    const double jd = julday(year, month, day, hour, minute, second);
+    double jde = deltat / 86400.0 + jd;
+    double t = (jde - 2451545.0) / 36525.0;
+    double t2 = t * t;
+    const double t3 = t2 * t;
+    const double tau = t / 10.0;
 
-  // Earth orientation.
-  double dpsi, deps, eps0, eps;
-  Nutation(t, dpsi, deps, eps0, eps);
-  double kappa, perih, ecc;
-  Aberration(t, kappa, perih, ecc);
+    // Earth orientation.
+    double dpsi, deps, eps0, eps;
+    Nutation(t, dpsi, deps, eps0, eps);
+    double kappa, perih, ecc;
+    Aberration(t, kappa, perih, ecc);
 
-  // Apparent sidereal time: day count from UT, small terms from TT.
-  const double gmst =
-      norm360((0.000387933 * t2 + (280.46061837 +
-                                   (jd - 2451545.0) * 360.98564736629)) -
-              t3 / 38710000.0);
-  const double gastv = norm360(cosd(eps) * dpsi + gmst);
+    // Apparent sidereal time: day count from UT, small terms from TT.
+    const double gmst =
+        norm360((0.000387933 * t2 +
+                 (280.46061837 + (jd - 2451545.0) * 360.98564736629)) -
+                t3 / 38710000.0);
+    const double gastv = norm360(cosd(eps) * dpsi + gmst);
 
-  if (body < 4 || body > 7) {
-    dec = 0.0;
-    gha = 0.0;
+    if (body < 4 || body > 7) {
+        dec = 0.0;
+        gha = 0.0;
+        gast = gastv;
+        ra = 0.0;
+        hp = 0.0;
+        return;
+    }
+
+    // The Earth, once per call, and the Sun's geocentric longitude for the
+    // aberration.
+    const double le = Learth(tau);
+    const double be = Bearth(tau);
+    const double re = Rearth(tau);
+    const double sunlon = norm360((180.0 + le) - 0.000025);
+
+    // First pass: geometric distance and light time.
+    double lp, bp, rp;
+    helio(body, tau, lp, bp, rp);
+    double x = (cosd(bp) * rp) * cosd(lp) - cosd(le) * (cosd(be) * re);
+    double y = (cosd(bp) * rp) * sind(lp) - sind(le) * (cosd(be) * re);
+    double z = sind(bp) * rp - sind(be) * re;
+    double delta = std::sqrt(z * z + (x * x + y * y));
+    const double lt = 0.0057755183 * delta;
+
+    // The retarded instant. For Venus and Mars the whole rest of the call
+    // runs on the retarded dynamical time; for Jupiter and Saturn only the
+    // planet's series do.
+    double taup;
+    if (body == 4 || body == 5) {
+        jde = jde - lt;
+        t = (jde - 2451545.0) / 36525.0;
+        t2 = t * t;
+        taup = t / 10.0;
+    } else {
+        taup = ((jde - lt) - 2451545.0) / 365250.0;
+    }
+
+    // Second pass, the Earth kept at the instant of observation.
+    helio(body, taup, lp, bp, rp);
+    x = (cosd(bp) * rp) * cosd(lp) - cosd(le) * (cosd(be) * re);
+    y = (cosd(bp) * rp) * sind(lp) - sind(le) * (cosd(be) * re);
+    z = sind(bp) * rp - sind(be) * re;
+    if (body == 4 || body == 5) delta = std::sqrt(z * z + (x * x + y * y));
+
+    double lambda = std::atan2(y, x);
+    double beta = std::atan(z / std::sqrt(y * y + x * x));
+
+    // Annual aberration.
+    const double kap = kappa * d2r;
+    const double per = perih * d2r;
+    const double sun = sunlon * d2r;
+    const double dl =
+        (kap * ecc * std::cos(per - lambda) - kap * std::cos(sun - lambda)) /
+        std::cos(beta);
+    const double db = -kap * std::sin(beta) *
+                      (std::sin(sun - lambda) - ecc * std::sin(per - lambda));
+    lambda += dl;
+    beta += db;
+
+    // Correction to the FK5 system.
+    const double lp5 = (lambda - (1.397 * d2r) * t) - (0.00031 * d2r) * t2;
+    // Arcseconds to radians.
+    const double as = d2r / 3600.0;
+    const double dl5 = -0.09033 * as + 0.03916 * as *
+                                           (std::sin(lp5) + std::cos(lp5)) *
+                                           std::tan(beta);
+    const double db5 = 0.03916 * as * (std::cos(lp5) - std::sin(lp5));
+    lambda += dl5;
+    beta += db5;
+
+    // Nutation in longitude.
+    lambda += dpsi * d2r;
+
+    // Ecliptic to equatorial with the true obliquity.
+    const double rav = trunc2(std::atan2(std::sin(lambda) * cosd(eps) -
+                                             sind(eps) * std::tan(beta),
+                                         std::cos(lambda))) *
+                       r2d;
+    const double decv =
+        std::asin(std::sin(lambda) * (std::cos(beta) * sind(eps)) +
+                  std::sin(beta) * cosd(eps)) *
+        r2d;
+
+    dec = decv;
+    gha = norm360(gastv - rav);
     gast = gastv;
-    ra = 0.0;
-    hp = 0.0;
-    return;
-  }
-
-  // The Earth, once per call, and the Sun's geocentric longitude for the
-  // aberration.
-  const double le = Learth(tau);
-  const double be = Bearth(tau);
-  const double re = Rearth(tau);
-  const double sunlon = norm360((180.0 + le) - 0.000025);
-
-  // First pass: geometric distance and light time.
-  double lp, bp, rp;
-  helio(body, tau, lp, bp, rp);
-  double x = (cosd(bp) * rp) * cosd(lp) - cosd(le) * (cosd(be) * re);
-  double y = (cosd(bp) * rp) * sind(lp) - sind(le) * (cosd(be) * re);
-  double z = sind(bp) * rp - sind(be) * re;
-  double delta = std::sqrt(z * z + (x * x + y * y));
-  const double lt = 0.0057755183 * delta;
-
-  // The retarded instant. For Venus and Mars the whole rest of the call
-  // runs on the retarded dynamical time; for Jupiter and Saturn only the
-  // planet's series do.
-  double taup;
-  if (body == 4 || body == 5) {
-    jde = jde - lt;
-    t = (jde - 2451545.0) / 36525.0;
-    t2 = t * t;
-    taup = t / 10.0;
-  } else {
-    taup = ((jde - lt) - 2451545.0) / 365250.0;
-  }
-
-  // Second pass, the Earth kept at the instant of observation.
-  helio(body, taup, lp, bp, rp);
-  x = (cosd(bp) * rp) * cosd(lp) - cosd(le) * (cosd(be) * re);
-  y = (cosd(bp) * rp) * sind(lp) - sind(le) * (cosd(be) * re);
-  z = sind(bp) * rp - sind(be) * re;
-  if (body == 4 || body == 5) delta = std::sqrt(z * z + (x * x + y * y));
-
-  double lambda = std::atan2(y, x);
-  double beta = std::atan(z / std::sqrt(y * y + x * x));
-
-  // Annual aberration.
-  const double kap = kappa * d2r;
-  const double per = perih * d2r;
-  const double sun = sunlon * d2r;
-  const double dl = (kap * ecc * std::cos(per - lambda) -
-                     kap * std::cos(sun - lambda)) /
-                    std::cos(beta);
-  const double db = -kap * std::sin(beta) *
-                    (std::sin(sun - lambda) - ecc * std::sin(per - lambda));
-  lambda += dl;
-  beta += db;
-
-  // Correction to the FK5 system.
-  const double lp5 =
-      (lambda - (1.397 * d2r) * t) - (0.00031 * d2r) * t2;
-  // Arcseconds to radians.
-  const double as = d2r / 3600.0;
-  const double dl5 =
-      -0.09033 * as +
-      0.03916 * as * (std::sin(lp5) + std::cos(lp5)) * std::tan(beta);
-  const double db5 = 0.03916 * as * (std::cos(lp5) - std::sin(lp5));
-  lambda += dl5;
-  beta += db5;
-
-  // Nutation in longitude.
-  lambda += dpsi * d2r;
-
-  // Ecliptic to equatorial with the true obliquity.
-  const double rav = trunc2(std::atan2(std::sin(lambda) * cosd(eps) -
-                                           sind(eps) * std::tan(beta),
-                                       std::cos(lambda))) *
-                     r2d;
-  const double decv = std::asin(std::sin(lambda) *
-                                    (std::cos(beta) * sind(eps)) +
-                                std::sin(beta) * cosd(eps)) *
-                      r2d;
-
-  dec = decv;
-  gha = norm360(gastv - rav);
-  gast = gastv;
-  ra = rav;
-  hp = (8.794 / delta) / 60.0;
+    ra = rav;
+    hp = (8.794 / delta) / 60.0;
 }

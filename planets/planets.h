@@ -10,8 +10,8 @@
 // sidereal time, degrees [0, 360)), ra (degrees [0, 360)), hp (horizontal
 // parallax, arcminutes).  For any other body code only gast is computed
 // and the other outputs are set to 0.
-void planeteph(int body, double deltat, int year, int month, int day,
-               int hour, int minute, int second, double& dec, double& gha,
-               double& gast, double& ra, double& hp);
+void planeteph(int body, double deltat, int year, int month, int day, int hour,
+               int minute, int second, double& dec, double& gha, double& gast,
+               double& ra, double& hp);
 
-#endif  // PLANETS_PLANETS_H
+#endif // PLANETS_PLANETS_H

@@ -2,7 +2,9 @@
 #include "foundations/foundations.h"
 #include "series/vsop87d.h"
 
-double vsopsum(const seriesterm* rows, const int* counts, int npow, double tau, double* S) {
+double vsopsum(const seriesterm* rows, const int* counts, int npow, double tau,
+               double* S)
+{
     const seriesterm* t = rows;
     for (int k = 0; k < npow; ++k) {
         double s = 0.0;

@@ -19,14 +19,20 @@ struct seriesterm {
 // (as far as npow reaches), each power of tau formed by repeated
 // multiplication. Every row is summed in table order into its power sum:
 // S = S + A*cost(C*tau + B) for a periodic row, S = S + A for a constant.
-double vsopsum(const seriesterm* rows, const int* counts, int npow, double tau, double* S);
+double vsopsum(const seriesterm* rows, const int* counts, int npow, double tau,
+               double* S);
 
 // The table of one body's coordinate ('L', 'B' or 'R'); false for another
 // letter.
-bool earthtable(char coord, const seriesterm*& rows, const int*& counts, int& npow);
-bool venustable(char coord, const seriesterm*& rows, const int*& counts, int& npow);
-bool marstable(char coord, const seriesterm*& rows, const int*& counts, int& npow);
-bool jupitertable(char coord, const seriesterm*& rows, const int*& counts, int& npow);
-bool saturntable(char coord, const seriesterm*& rows, const int*& counts, int& npow);
+bool earthtable(char coord, const seriesterm*& rows, const int*& counts,
+                int& npow);
+bool venustable(char coord, const seriesterm*& rows, const int*& counts,
+                int& npow);
+bool marstable(char coord, const seriesterm*& rows, const int*& counts,
+               int& npow);
+bool jupitertable(char coord, const seriesterm*& rows, const int*& counts,
+                  int& npow);
+bool saturntable(char coord, const seriesterm*& rows, const int*& counts,
+                 int& npow);
 
 #endif

@@ -25,9 +25,9 @@
 // temperature/pressure factor), sda (semi-diameter applied), corr
 // ((Ho - hs) * 60).
 double BESCHICKUNG(int spare, int body, double lat, double zn, double hs,
-                   double ic, double temp, double press, double eye,
-                   double sd, double hp, double& par, double& dip,
-                   double& refr, double& sda, double& corr);
+                   double ic, double temp, double press, double eye, double sd,
+                   double hp, double& par, double& dip, double& refr,
+                   double& sda, double& corr);
 
 // Local hour angle lha in [0, 360), computed altitude hc in [-90, 90] and
 // true azimuth zn in [0, 360) of a body with declination dec and Greenwich
@@ -50,8 +50,8 @@ double Lunaclear(double dapp, double hom, double hob, double ham, double hab,
 // sailing within 0.01 degree of 090 and 270).  Mode 1 takes the distance
 // from speed and the time hour1:min1 .. hour2:min2, other modes take dist.
 // latout is not limited; lonout is in (-180, 180].
-void shiftpos(int mode, double dist, int hour1, int min1, int hour2,
-              int min2, double lat, double lon, double speed, double course,
+void shiftpos(int mode, double dist, int hour1, int min1, int hour2, int min2,
+              double lat, double lon, double speed, double course,
               double& latout, double& lonout);
 
 // Distance (mode 1, nautical miles) or course (mode 2, degrees [0, 360))
@@ -67,4 +67,4 @@ double bestver(int mode, double lat1, double x1, double lat2, double x2,
 int verspos(double jd1, double jd2, double speed, double course, double lat0,
             double lon0, double& latout, double& lonout);
 
-#endif  // SIGHT_SIGHT_H
+#endif // SIGHT_SIGHT_H

@@ -21,7 +21,7 @@ void blanklines()
     std::fputc('\n', stdout);
 }
 
-}  // namespace
+} // namespace
 
 int starlist(int automode, int def)
 {
@@ -58,7 +58,8 @@ int starlist(int automode, int def)
 int starlistx(int automode, int def)
 {
     const int lastvalid = ((def >= 0 && def <= 57) || def == 59) ? def : 0;
-    const bool reading = automode == 0 || def < 0 || def > 59 || def == STARDUMMY;
+    const bool reading =
+        automode == 0 || def < 0 || def > 59 || def == STARDUMMY;
 
     for (;;) {
         blanklines();

@@ -63,8 +63,8 @@ int starlistx(int automode, int def);
 // [0, 360)), gast (Greenwich apparent sidereal time, [0, 360)), ra (apparent
 // right ascension in (-180, 180], not reduced to [0, 360)), sha (sidereal
 // hour angle 360 - ra, [0, 360)). Returns starno unchanged.
-int starseph(int flag, int starno, double deltat, int year, int month,
-             int day, int hour, int minute, int second, double& dec,
-             double& gha, double& gast, double& ra, double& sha);
+int starseph(int flag, int starno, double deltat, int year, int month, int day,
+             int hour, int minute, int second, double& dec, double& gha,
+             double& gast, double& ra, double& sha);
 
 #endif

@@ -11,16 +11,16 @@
 #include "series/series.h"
 #include "timescales/timescales.h"
 
-int starseph(int flag, int starno, double deltat, int year, int month,
-             int day, int hour, int minute, int second, double& dec,
-             double& gha, double& gast, double& ra, double& sha)
+int starseph(int flag, int starno, double deltat, int year, int month, int day,
+             int hour, int minute, int second, double& dec, double& gha,
+             double& gast, double& ra, double& sha)
 {
-    (void)flag;  // the caller's automatic-mode flag; nothing here depends on it
+    (void)flag; // the caller's automatic-mode flag; nothing here depends on it
 
     const double pi = 3.141592653589793;
-    const double rad = pi / 180.0;        // degrees to radians
-    const double deg = 180.0 / pi;        // radians to degrees
-    const double arcsec = rad / 3600.0;   // arcseconds to radians
+    const double rad = pi / 180.0;      // degrees to radians
+    const double deg = 180.0 / pi;      // radians to degrees
+    const double arcsec = rad / 3600.0; // arcseconds to radians
 
     // Time arguments: UT Julian Day, TT Julian centuries and millennia.
     const double jd = julday(year, month, day, hour, minute, second);
@@ -35,8 +35,9 @@ int starseph(int flag, int starno, double deltat, int year, int month,
     Nutation(t, dpsi, deps, eps0, eps);
 
     // Sidereal time: day count from UT, the small powers from TT centuries.
-    const double gmst = norm360(280.46061837 + 360.98564736629 * (jd - 2451545.0) +
-                                0.000387933 * t2 - t3 / 38710000.0);
+    const double gmst =
+        norm360(280.46061837 + 360.98564736629 * (jd - 2451545.0) +
+                0.000387933 * t2 - t3 / 38710000.0);
     const double gst = norm360(gmst + dpsi * cosd(eps));
 
     // Geometric longitude of the Sun (degrees) with the constant -0.09033"
@@ -72,13 +73,16 @@ int starseph(int flag, int starno, double deltat, int year, int month,
 
     // Precession in ecliptic coordinates from J2000.0 to the epoch.
     const double eta = (47.0029 * t - 0.03302 * t2 + 0.000060 * t3) * arcsec;
-    const double bigpi = 174.876384 * rad + (-869.8089 * t + 0.03536 * t2) * arcsec;
+    const double bigpi =
+        174.876384 * rad + (-869.8089 * t + 0.03536 * t2) * arcsec;
     const double pa = (5029.0966 * t + 1.11113 * t2 - 0.000006 * t3) * arcsec;
-    const double y = std::cos(eta) * std::cos(beta0) * std::sin(bigpi - lambda0) -
-                     std::sin(eta) * std::sin(beta0);
+    const double y =
+        std::cos(eta) * std::cos(beta0) * std::sin(bigpi - lambda0) -
+        std::sin(eta) * std::sin(beta0);
     const double x = std::cos(beta0) * std::cos(bigpi - lambda0);
-    const double z = std::cos(eta) * std::sin(beta0) +
-                     std::sin(eta) * std::cos(beta0) * std::sin(bigpi - lambda0);
+    const double z =
+        std::cos(eta) * std::sin(beta0) +
+        std::sin(eta) * std::cos(beta0) * std::sin(bigpi - lambda0);
     double lambda = pa + bigpi - std::atan2(y, x);
     double beta = std::asin(z);
 
@@ -102,18 +106,22 @@ int starseph(int flag, int starno, double deltat, int year, int month,
     const double pir = perih * rad;
     dl = (ecc * kr * std::cos(pir - lambda) - kr * std::cos(sunr - lambda)) /
          std::cos(beta);
-    db = -kr * std::sin(beta) * (std::sin(sunr - lambda) - ecc * std::sin(pir - lambda));
+    db = -kr * std::sin(beta) *
+         (std::sin(sunr - lambda) - ecc * std::sin(pir - lambda));
     lambda += dl;
     beta += db;
 
     // To the true equator of date.
     const double er = eps * rad;
-    const double alpha = std::atan2(std::sin(lambda) * std::cos(er) - std::tan(beta) * std::sin(er),
-                                    std::cos(lambda));
-    const double delta = std::asin(std::sin(beta) * std::cos(er) +
-                                   std::cos(beta) * std::sin(er) * std::sin(lambda));
+    const double alpha = std::atan2(
+        std::sin(lambda) * std::cos(er) - std::tan(beta) * std::sin(er),
+        std::cos(lambda));
+    const double delta =
+        std::asin(std::sin(beta) * std::cos(er) +
+                  std::cos(beta) * std::sin(er) * std::sin(lambda));
 
-    const double radeg = alpha * deg;  // (-180, 180], as the arc tangent gives it
+    const double radeg =
+        alpha * deg; // (-180, 180], as the arc tangent gives it
     dec = delta * deg;
     gha = norm360(gst - radeg);
     gast = gst;

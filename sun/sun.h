@@ -30,9 +30,9 @@ double equ_of_time(int hour, int minute, int second, double gast, double ra);
 // rising and setting (whole degrees, azset = 360 - azrise) and a twilight
 // estimate in minutes. When the Sun does not cross the rising altitude that
 // day (polar day or night) both times are 0 h 0 min. Returns 0.
-double suntime(int year, int month, int day, double lon, double lat,
-               int& riseh, int& risem, int& seth, int& setm, int& azrise,
-               int& azset, int& dusk);
+double suntime(int year, int month, int day, double lon, double lat, int& riseh,
+               int& risem, int& seth, int& setm, int& azrise, int& azset,
+               int& dusk);
 
 // Equation of time in degrees (not reduced) from the Sun's mean longitude:
 // jde Julian Ephemeris Day, ra the Sun's apparent right ascension, dpsi the

@@ -13,7 +13,7 @@
 namespace {
 // Radians to degrees, the factor of the ephemeris routines.
 const double radtodeg = 57.29577951308238;
-}  // namespace
+} // namespace
 
 void suneph(double deltat, int year, int month, int day, int hour, int minute,
             int second, double& dec, double& gha, double& gast, double& ra,
@@ -31,9 +31,9 @@ void suneph(double deltat, int year, int month, int day, int hour, int minute,
 
     // Mean sidereal time from universal time; the apparent sidereal time
     // adds the equation of the equinoxes at dynamical time.
-    double gmst = norm360(280.46061837 + 360.98564736629 * (jd - 2451545.0) +
-                          0.000387933 * (tut * tut) -
-                          (tut * tut * tut) / 38710000);
+    double gmst =
+        norm360(280.46061837 + 360.98564736629 * (jd - 2451545.0) +
+                0.000387933 * (tut * tut) - (tut * tut * tut) / 38710000);
     double gs = norm360(gmst + dpsi * cosd(eps));
 
     double L = Learth(tau);
@@ -50,11 +50,12 @@ void suneph(double deltat, int year, int month, int day, int hour, int minute,
     // Apparent longitude: nutation and the aberration 20.4898" / R.
     double lam = norm360(dpsi + theta - 0.005691611 / R);
 
-    double r = norm360(std::atan2(sind(lam) * cosd(eps) - tand(beta) * sind(eps),
-                                  cosd(lam)) *
-                       radtodeg);
-    dec = std::asin(sind(beta) * cosd(eps) + cosd(beta) * sind(eps) * sind(lam)) *
-          radtodeg;
+    double r = norm360(
+        std::atan2(sind(lam) * cosd(eps) - tand(beta) * sind(eps), cosd(lam)) *
+        radtodeg);
+    dec =
+        std::asin(sind(beta) * cosd(eps) + cosd(beta) * sind(eps) * sind(lam)) *
+        radtodeg;
     gha = norm360(gs - r);
     gast = gs;
     ra = r;

@@ -11,7 +11,8 @@ double equ_of_time(int hour, int minute, int second, double gast, double ra)
 {
     // The Sun's Greenwich hour angle in hours minus the UT: the apparent
     // solar time runs 12 h ahead of the hour angle.
-    double e = norm360(gast - ra) / 15 - (hour + minute / 60.0 + second / 3600.0);
+    double e =
+        norm360(gast - ra) / 15 - (hour + minute / 60.0 + second / 3600.0);
     if (e > 0)
         e = e - 12;
     else if (e < 0)
@@ -19,9 +20,9 @@ double equ_of_time(int hour, int minute, int second, double gast, double ra)
     return e;
 }
 
-double suntime(int year, int month, int day, double lon, double lat,
-               int& riseh, int& risem, int& seth, int& setm, int& azrise,
-               int& azset, int& dusk)
+double suntime(int year, int month, int day, double lon, double lat, int& riseh,
+               int& risem, int& seth, int& setm, int& azrise, int& azset,
+               int& dusk)
 {
     const double pi = 3.1415926535898;
     const double twopi = 2 * pi;
@@ -40,15 +41,17 @@ double suntime(int year, int month, int day, double lon, double lat,
     double M = twopi * (0.993133 + 99.997361 * T);
     while (M > twopi) M -= twopi;
     while (M < 0) M += twopi;
-    double L = twopi * (M / twopi + 0.7859453 +
-                        (6893 * std::sin(M) + 72 * std::sin(2 * M) + 6191.2 * T) /
-                            1296000);
+    double L =
+        twopi *
+        (M / twopi + 0.7859453 +
+         (6893 * std::sin(M) + 72 * std::sin(2 * M) + 6191.2 * T) / 1296000);
     while (L > twopi) L -= twopi;
     while (L < 0) L += twopi;
 
-    double eps = (23.43929111 + (-46.815 * T - 0.00059 * T * T +
-                                 0.001813 * T * T * T) / 3600) *
-                 twopi / 360;
+    double eps =
+        (23.43929111 +
+         (-46.815 * T - 0.00059 * T * T + 0.001813 * T * T * T) / 3600) *
+        twopi / 360;
 
     // Declination and right ascension (hours, [0, 24)).
     double dec = std::asin(std::sin(eps) * std::sin(L));
@@ -59,9 +62,8 @@ double suntime(int year, int month, int day, double lon, double lat,
 
     // Greenwich mean sidereal time at noon UT, hours; fmod keeps the sign
     // of the dividend, so it is negative for dates before about March 1999.
-    double S = std::fmod(18.71506921 + 2400.0513369 * T +
-                             (2.5862e-5 - 1.72e-9 * T) * T * T,
-                         24);
+    double S = std::fmod(
+        18.71506921 + 2400.0513369 * T + (2.5862e-5 - 1.72e-9 * T) * T * T, 24);
     // Hour angle of the Sun at noon UT in sidereal hours, taken into
     // [-12, 12) so that a sidereal time and a right ascension on either side
     // of 0 h (or a negative sidereal time) do not shift the day by a whole

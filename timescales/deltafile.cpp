@@ -35,7 +35,8 @@ std::string defaultcontents()
     for (int k = 1; k <= 21; ++k) {
         year += 5 * (k - 1);
         if (year > 3000) year = 3000;
-        std::snprintf(line, sizeof line, "    %d   %.1f \n", year, deltatime(year, 1));
+        std::snprintf(line, sizeof line, "    %d   %.1f \n", year,
+                      deltatime(year, 1));
         text += line;
     }
     text += "  'YEAR'  'DELTA_T(seconds)' \n\n";
@@ -86,11 +87,12 @@ void createdefault()
     if (fd < 0) return;
     mode_t mask = umask(0);
     umask(mask);
-    bool ok = writeall(fd, defaultcontents()) && fchmod(fd, 0666 & ~mask) == 0 &&
-              fsync(fd) == 0;
+    bool ok = writeall(fd, defaultcontents()) &&
+              fchmod(fd, 0666 & ~mask) == 0 && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok) {
-        if (link(tmpname, deltatfile) != 0 && errno != EEXIST && filemissing()) {
+        if (link(tmpname, deltatfile) != 0 && errno != EEXIST &&
+            filemissing()) {
             // File systems without hard links: a plain rename, still only
             // while the name is free.
             if (rename(tmpname, deltatfile) == 0) return;
@@ -114,7 +116,8 @@ bool readfile(std::string& text)
 
 bool isspacechar(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+           c == '\r';
 }
 
 int wrongsequence(int year)
@@ -172,7 +175,8 @@ double delta0x(int year)
         // A year below the one before it is out of order; so is a year read
         // from the file that repeats the one before it, which would make the
         // parabola through the two undefined.
-        if (years[p] < previous || (p >= 2 && yearread[p] && years[p] == years[p - 1]))
+        if (years[p] < previous ||
+            (p >= 2 && yearread[p] && years[p] == years[p - 1]))
             return wrongsequence(previous);
         previous = years[p];
         if (years[p] <= year && year <= years[p + 1]) {

@@ -10,7 +10,8 @@ namespace {
 
 // Limits of typed values: beyond a limit the value is replaced by one unit
 // inside it.
-double limit(double value, double upper, double upperrepl, double lower, double lowerrepl)
+double limit(double value, double upper, double upperrepl, double lower,
+             double lowerrepl)
 {
     if (value > upper) return upperrepl;
     if (value < lower) return lowerrepl;
@@ -20,7 +21,8 @@ double limit(double value, double upper, double upperrepl, double lower, double 
 } // namespace
 
 void earthcon(int year, double deltat, double temp, double press, int argset,
-              double& deltatout, double& tempout, double& pressout, int& argsetout)
+              double& deltatout, double& tempout, double& pressout,
+              int& argsetout)
 {
     // A Delta-T typed by the navigator (or the choice of zero) holds for the
     // rest of the run, whatever the year.

@@ -29,7 +29,8 @@ double delta0x(int year);
 // (hPa), lets the navigator change them, and returns the values to use.
 // `deltat` is not read; `argset` is passed back unchanged in `argsetout`.
 void earthcon(int year, double deltat, double temp, double press, int argset,
-              double& deltatout, double& tempout, double& pressout, int& argsetout);
+              double& deltatout, double& tempout, double& pressout,
+              int& argsetout);
 
 // IAU 1980 nutation for t (Julian centuries from J2000.0): nutation in
 // longitude `dpsi`, in obliquity `deps`, mean obliquity `eps0` and true

@@ -51,7 +51,8 @@ void checkAll(const std::vector<ScriptRun>& runs)
 {
     std::vector<testsupport::ChildRun> jobs;
     for (const auto& r : runs) jobs.push_back({r.calls, r.input, ""});
-    const std::vector<ChildResult> got = testsupport::runChildren(CONSOLE_DRIVER, jobs);
+    const std::vector<ChildResult> got =
+        testsupport::runChildren(CONSOLE_DRIVER, jobs);
     for (size_t k = 0; k < runs.size(); ++k) {
         EXPECT_FALSE(got[k].timedout) << runs[k].name;
         EXPECT_EQ(0, got[k].code) << runs[k].name;
@@ -73,41 +74,82 @@ struct PickCase {
 TEST(NumberPicking, Table)
 {
     const PickCase cases[] = {
-        {"blanks", "2017 6 17\n", {"parsenth 1 -1", "parsenth 2 -2", "parsenth 3 -3"}, "=2017\n=6\n=17\n"},
-        {"comma semicolon", "2017,6;17\n", {"parsenth 1 -1", "parsenth 2 -2", "parsenth 3 -3"}, "=2017\n=6\n=17\n"},
-        {"separator runs", "  2017 ,, 6 ;17\n", {"parsenth 1 -1", "parsenth 2 -2", "parsenth 3 -3"}, "=2017\n=6\n=17\n"},
-        {"empty line", "\n", {"parsenth 1 -1", "parsenth 2 -2", "parsenth 3 -3"}, "=-1\n=-2\n=-3\n"},
-        {"missing position", "2017 6\n", {"parsenth 1 -1", "parsenth 3 -3"}, "=2017\n=-3\n"},
-        {"trailing blank", "2017 6 \n", {"parsenth 1 -1", "parsenth 3 -3"}, "=2017\n=0\n"},
+        {"blanks",
+         "2017 6 17\n",
+         {"parsenth 1 -1", "parsenth 2 -2", "parsenth 3 -3"},
+         "=2017\n=6\n=17\n"},
+        {"comma semicolon",
+         "2017,6;17\n",
+         {"parsenth 1 -1", "parsenth 2 -2", "parsenth 3 -3"},
+         "=2017\n=6\n=17\n"},
+        {"separator runs",
+         "  2017 ,, 6 ;17\n",
+         {"parsenth 1 -1", "parsenth 2 -2", "parsenth 3 -3"},
+         "=2017\n=6\n=17\n"},
+        {"empty line",
+         "\n",
+         {"parsenth 1 -1", "parsenth 2 -2", "parsenth 3 -3"},
+         "=-1\n=-2\n=-3\n"},
+        {"missing position",
+         "2017 6\n",
+         {"parsenth 1 -1", "parsenth 3 -3"},
+         "=2017\n=-3\n"},
+        {"trailing blank",
+         "2017 6 \n",
+         {"parsenth 1 -1", "parsenth 3 -3"},
+         "=2017\n=0\n"},
         {"blanks only", "   \n", {"parsenth 1 -1"}, "=0\n"},
-        {"tabs join", "2017\t6\t17\n", {"parsenth 1 -1", "parsenth 2 -2", "parsenth 3 -3"}, "=2017\n=-2\n=-3\n"},
+        {"tabs join",
+         "2017\t6\t17\n",
+         {"parsenth 1 -1", "parsenth 2 -2", "parsenth 3 -3"},
+         "=2017\n=-2\n=-3\n"},
         {"text", "abc\n", {"parsenth 1 -1"}, "=0\n"},
         {"number then text", "12abc\n", {"parsenth 1 -1"}, "=12\n"},
-        {"integer cut", "1.25\n6.9\n", {"parsenth 1 -1", "parsenth 1 -1"}, "=1\n=6\n"},
-        {"floating", "1.25\n-3e2\n1,5\n", {"parsefd 1 -1", "parsefd 1 -1", "parsefd 1 -1", "parsefd 2 -1"},
+        {"integer cut",
+         "1.25\n6.9\n",
+         {"parsenth 1 -1", "parsenth 1 -1"},
+         "=1\n=6\n"},
+        {"floating",
+         "1.25\n-3e2\n1,5\n",
+         {"parsefd 1 -1", "parsefd 1 -1", "parsefd 1 -1", "parsefd 2 -1"},
          num(1.25) + num(-300.0) + num(1.0) + num(5.0)},
-        {"position 2 before any line", "7 8\n", {"parsenth 2 -2", "parsefd 2 -4.5", "parse4nth 0 2 -3"},
+        {"position 2 before any line",
+         "7 8\n",
+         {"parsenth 2 -2", "parsefd 2 -4.5", "parse4nth 0 2 -3"},
          "=-2\n" + num(-4.5) + "=-3\n"},
-        {"automode 1 reads nothing", "5\n6\n7\n",
-         {"parse4nth 1 1 9", "parse4nth 0 1 9", "parse4nth 2 1 9", "parse4nth 1 2 8", "parsenth 1 0"},
+        {"automode 1 reads nothing",
+         "5\n6\n7\n",
+         {"parse4nth 1 1 9", "parse4nth 0 1 9", "parse4nth 2 1 9",
+          "parse4nth 1 2 8", "parsenth 1 0"},
          "=9\n=5\n=6\n=8\n=7\n"},
-        {"separate saved lines", "1 2 3\n4 5 6\n",
-         {"parse4nth 0 1 -1", "parsenth 1 -1", "parse4nth 0 2 -1", "parsenth 2 -1", "parse4nth 0 3 -1",
-          "parsefd 2 -7"},
+        {"separate saved lines",
+         "1 2 3\n4 5 6\n",
+         {"parse4nth 0 1 -1", "parsenth 1 -1", "parse4nth 0 2 -1",
+          "parsenth 2 -1", "parse4nth 0 3 -1", "parsefd 2 -7"},
          "=1\n=4\n=2\n=5\n=3\n" + num(-7)},
-        {"position 0 reads", "3 4\n", {"parsenth 0 -1", "parsenth 2 -1"}, "=3\n=4\n"},
-        {"empty line clears the saved line", "3 4\n\n", {"parsenth 1 -1", "parsenth 1 -1", "parsenth 2 -9"},
+        {"position 0 reads",
+         "3 4\n",
+         {"parsenth 0 -1", "parsenth 2 -1"},
+         "=3\n=4\n"},
+        {"empty line clears the saved line",
+         "3 4\n\n",
+         {"parsenth 1 -1", "parsenth 1 -1", "parsenth 2 -9"},
          "=3\n=-1\n=-9\n"},
-        {"decided numbers: integer", "nan\ninf\n0x10\n99999999999\n1e999\n-99999999999\n",
-         {"parsenth 1 -1", "parsenth 1 -1", "parsenth 1 -1", "parsenth 1 -1", "parsenth 1 -1", "parsenth 1 -1"},
+        {"decided numbers: integer",
+         "nan\ninf\n0x10\n99999999999\n1e999\n-99999999999\n",
+         {"parsenth 1 -1", "parsenth 1 -1", "parsenth 1 -1", "parsenth 1 -1",
+          "parsenth 1 -1", "parsenth 1 -1"},
          "=0\n=0\n=0\n=2147483647\n=1\n=-2147483648\n"},
-        {"decided numbers: floating", "nan\ninf\n0x10\n99999999999\n1e999\ninfinity 3\n",
-         {"parsefd 1 -1", "parsefd 1 -1", "parsefd 1 -1", "parsefd 1 -1", "parsefd 1 -1", "parsefd 1 -1",
-          "parsefd 2 -1"},
-         num(0) + num(0) + num(0) + num(99999999999.0) + num(0) + num(0) + num(3)},
+        {"decided numbers: floating",
+         "nan\ninf\n0x10\n99999999999\n1e999\ninfinity 3\n",
+         {"parsefd 1 -1", "parsefd 1 -1", "parsefd 1 -1", "parsefd 1 -1",
+          "parsefd 1 -1", "parsefd 1 -1", "parsefd 2 -1"},
+         num(0) + num(0) + num(0) + num(99999999999.0) + num(0) + num(0) +
+             num(3)},
     };
     std::vector<ScriptRun> runs;
-    for (const auto& c : cases) runs.push_back({c.name, c.calls, c.input, c.want});
+    for (const auto& c : cases)
+        runs.push_back({c.name, c.calls, c.input, c.want});
     checkAll(runs);
 }
 
@@ -116,7 +158,8 @@ TEST(NumberPicking, LineOf61CharactersLeavesItsLineEnd)
     const std::string line61 = "12345" + std::string(56, 'x');
     ASSERT_EQ(61u, line61.size());
     EXPECT_EQ("=12345\n=-1\n=8\n",
-              transcript({"parsenth 1 -1", "parsenth 1 -1", "parsenth 1 -1"}, line61 + "\n8\n"));
+              transcript({"parsenth 1 -1", "parsenth 1 -1", "parsenth 1 -1"},
+                         line61 + "\n8\n"));
 }
 
 TEST(NumberPicking, LongerLineSpillsIntoTheNextRead)
@@ -125,7 +168,9 @@ TEST(NumberPicking, LongerLineSpillsIntoTheNextRead)
     // whichever reader makes it.
     const std::string input = std::string(61, 'a') + "42 7\n5\n";
     EXPECT_EQ("=0\n=42\n=7\n=5\n",
-              transcript({"parsenth 1 -1", "parsenth 1 -1", "parsenth 2 -1", "parsenth 1 -1"}, input));
+              transcript({"parsenth 1 -1", "parsenth 1 -1", "parsenth 2 -1",
+                          "parsenth 1 -1"},
+                         input));
     EXPECT_EQ("=0\n" + std::string(" [Default: 1.0 ] Input: ") + num(42),
               transcript({"parsenth 1 -1", "lies1 1 1"}, input));
 }
@@ -171,7 +216,10 @@ TEST(Lies1, PromptsAndAnswers)
     for (const auto& c : cases) {
         char call[96];
         std::snprintf(call, sizeof call, "lies1 %d %.17g", c.mode, c.def);
-        runs.push_back({std::string(call) + " input " + c.input, {call}, c.input, c.prompt + num(c.want)});
+        runs.push_back({std::string(call) + " input " + c.input,
+                        {call},
+                        c.input,
+                        c.prompt + num(c.want)});
     }
     checkAll(runs);
 }
@@ -208,10 +256,14 @@ TEST(Lies2, SignRule)
     std::vector<ScriptRun> runs;
     for (const auto& c : cases) {
         char call[96];
-        std::snprintf(call, sizeof call, "lies2 %.17g %.17g", c.defdeg, c.defmin);
+        std::snprintf(call, sizeof call, "lies2 %.17g %.17g", c.defdeg,
+                      c.defmin);
         char prompt[96];
-        std::snprintf(prompt, sizeof prompt, "[Default: %.0f %.2f ] Input: ", c.defdeg, c.defmin);
-        runs.push_back({std::string(call) + " input " + c.input, {call}, c.input,
+        std::snprintf(prompt, sizeof prompt,
+                      "[Default: %.0f %.2f ] Input: ", c.defdeg, c.defmin);
+        runs.push_back({std::string(call) + " input " + c.input,
+                        {call},
+                        c.input,
                         std::string(prompt) + num2(c.deg, c.min)});
     }
     checkAll(runs);
@@ -219,19 +271,24 @@ TEST(Lies2, SignRule)
 
 TEST(Lies20, NoSignRule)
 {
-    EXPECT_EQ("[Default: 44.000000 46.990000 ] Input: " + num2(-12, 30), transcript({"lies20 44 46.99"}, "-12 30\n"));
-    EXPECT_EQ("[Default: 44.000000 46.990000 ] Input: " + num2(44, 46.99), transcript({"lies20 44 46.99"}, "\n"));
-    EXPECT_EQ("[Default: -1.500000 2.000000 ] Input: " + num2(-0.0, 2), transcript({"lies20 -1.5 2"}, "-0\n"));
-    EXPECT_EQ("[Default: 1.000000 2.000000 ] Input: " + num2(7, 2), transcript({"lies20 1 2"}, "7;8\n"));
+    EXPECT_EQ("[Default: 44.000000 46.990000 ] Input: " + num2(-12, 30),
+              transcript({"lies20 44 46.99"}, "-12 30\n"));
+    EXPECT_EQ("[Default: 44.000000 46.990000 ] Input: " + num2(44, 46.99),
+              transcript({"lies20 44 46.99"}, "\n"));
+    EXPECT_EQ("[Default: -1.500000 2.000000 ] Input: " + num2(-0.0, 2),
+              transcript({"lies20 -1.5 2"}, "-0\n"));
+    EXPECT_EQ("[Default: 1.000000 2.000000 ] Input: " + num2(7, 2),
+              transcript({"lies20 1 2"}, "7;8\n"));
 }
 
 TEST(PromptedReaders, LineOf59Characters)
 {
     // 59 characters are taken, the line end is left for the next read.
     const std::string line59 = "33" + std::string(57, ' ');
-    EXPECT_EQ(" [Default: 1.0 ] Input: " + num(33) + " [Default: 1.0 ] Input: " + num(1) +
-                  " [Default: 1.0 ] Input: " + num(4),
-              transcript({"lies1 1 1", "lies1 1 1", "lies1 1 1"}, line59 + "\n4\n"));
+    EXPECT_EQ(
+        " [Default: 1.0 ] Input: " + num(33) + " [Default: 1.0 ] Input: " +
+            num(1) + " [Default: 1.0 ] Input: " + num(4),
+        transcript({"lies1 1 1", "lies1 1 1", "lies1 1 1"}, line59 + "\n4\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -247,27 +304,38 @@ std::string blanklines(int n)
 
 TEST(Skip, PageSeparator)
 {
-    EXPECT_EQ(" >skip> \n" + blanklines(25) + "=25\n", transcript({"skip 25"}, ""));
-    EXPECT_EQ(" >skip> \n" + blanklines(1) + "=1\n", transcript({"skip 1"}, ""));
+    EXPECT_EQ(" >skip> \n" + blanklines(25) + "=25\n",
+              transcript({"skip 25"}, ""));
+    EXPECT_EQ(" >skip> \n" + blanklines(1) + "=1\n",
+              transcript({"skip 1"}, ""));
     EXPECT_EQ("=0\n=0\n", transcript({"skip 0", "skip -3"}, ""));
 }
 
 TEST(Istop, Answers)
 {
-    const std::string prompt = "  \n <<<<<< Enter 0 to STOP, or hit [ENTER] >>>>>> \n              Input:  \n";
+    const std::string prompt =
+        "  \n <<<<<< Enter 0 to STOP, or hit [ENTER] >>>>>> \n              Input:  \n";
     struct C {
         int def;
         std::string input;
         int want;
     } cases[] = {
-        {1, "\n", 1}, {0, "\n", 0}, {1, "0\n", 0}, {1, "abc\n", 0}, {1, "7\n", 1},
-        {1, "nan\n", 0}, {1, "0x10\n", 0}, {1, "99999999999\n", 1}, {1, "-0\n", 0},
+        {1, "\n", 1},     {0, "\n", 0},
+        {1, "0\n", 0},    {1, "abc\n", 0},
+        {1, "7\n", 1},    {1, "nan\n", 0},
+        {1, "0x10\n", 0}, {1, "99999999999\n", 1},
+        {1, "-0\n", 0},
     };
     std::vector<ScriptRun> runs;
     for (const auto& c : cases)
-        runs.push_back({"istop input " + c.input, {"istop " + std::to_string(c.def)}, c.input, prompt + inum(c.want)});
+        runs.push_back({"istop input " + c.input,
+                        {"istop " + std::to_string(c.def)},
+                        c.input,
+                        prompt + inum(c.want)});
     // At most 21 characters are taken; the rest is the next read's.
-    runs.push_back({"21 characters", {"istop 1", "parsenth 1 -1"}, std::string(21, '0') + "1234\n",
+    runs.push_back({"21 characters",
+                    {"istop 1", "parsenth 1 -1"},
+                    std::string(21, '0') + "1234\n",
                     prompt + "=0\n=1234\n"});
     checkAll(runs);
 }
@@ -276,9 +344,12 @@ TEST(Waits, SpacesAndPausx)
 {
     EXPECT_EQ(blanklines(30) + "=\n", transcript({"spaces"}, ""));
     // The wait reads exactly one character; the rest of the line stays.
-    EXPECT_EQ(" \n \n                    hit [enter] to continue...\n=\n=0\n=5\n",
-              transcript({"pausx", "parsenth 1 -1", "parsenth 1 -1"}, "xyz\n5\n"));
-    EXPECT_EQ("=120\n=121\n=10\n=-1\n", transcript({"readchar", "readchar", "readchar", "readchar"}, "xy\n"));
+    EXPECT_EQ(
+        " \n \n                    hit [enter] to continue...\n=\n=0\n=5\n",
+        transcript({"pausx", "parsenth 1 -1", "parsenth 1 -1"}, "xyz\n5\n"));
+    EXPECT_EQ(
+        "=120\n=121\n=10\n=-1\n",
+        transcript({"readchar", "readchar", "readchar", "readchar"}, "xy\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -289,18 +360,21 @@ TEST(EndOfInput, DevNullGivesDefaultsAtOnce)
 {
     testsupport::ChildOptions devnull;
     devnull.input = testsupport::Input::DevNull;
-    const ChildResult r = testsupport::runChild(CONSOLE_DRIVER,
-                                                {"eof", "parsenth 1 5", "eof", "parsenth 2 6", "parse4nth 0 1 7",
-                                                 "parsefd 1 8.5", "lies1 2 69.2", "lies2 44 46.99", "lies20 1 2",
-                                                 "istop 1", "pausx", "readchar", "readline 10", "eof"},
-                                                "", devnull);
+    const ChildResult r = testsupport::runChild(
+        CONSOLE_DRIVER,
+        {"eof", "parsenth 1 5", "eof", "parsenth 2 6", "parse4nth 0 1 7",
+         "parsefd 1 8.5", "lies1 2 69.2", "lies2 44 46.99", "lies20 1 2",
+         "istop 1", "pausx", "readchar", "readline 10", "eof"},
+        "", devnull);
     EXPECT_FALSE(r.timedout);
     EXPECT_EQ(0, r.code);
-    const std::string want = "=0\n=5\n=1\n=6\n=7\n" + num(8.5) + " [Default: 69.20 ] Input: " + num(69.2) +
-                             "[Default: 44 46.99 ] Input: " + num2(44, 46.99) +
-                             "[Default: 1.000000 2.000000 ] Input: " + num2(1, 2) +
-                             "  \n <<<<<< Enter 0 to STOP, or hit [ENTER] >>>>>> \n              Input:  \n=1\n" +
-                             " \n \n                    hit [enter] to continue...\n=\n=-1\n=0 []\n=1\n";
+    const std::string want =
+        "=0\n=5\n=1\n=6\n=7\n" + num(8.5) +
+        " [Default: 69.20 ] Input: " + num(69.2) +
+        "[Default: 44 46.99 ] Input: " + num2(44, 46.99) +
+        "[Default: 1.000000 2.000000 ] Input: " + num2(1, 2) +
+        "  \n <<<<<< Enter 0 to STOP, or hit [ENTER] >>>>>> \n              Input:  \n=1\n" +
+        " \n \n                    hit [enter] to continue...\n=\n=-1\n=0 []\n=1\n";
     EXPECT_EQ(want, r.out);
 }
 
@@ -308,26 +382,34 @@ TEST(EndOfInput, NoStaleLineAfterTheEnd)
 {
     // Each reader gets its answer once; after the end of input every reader
     // returns its default, never the line it read before.
-    EXPECT_EQ("=5\n=0\n=-1\n=-2\n=1\n=-3\n", transcript({"parsenth 1 -1", "eof", "parsenth 1 -1", "parsenth 2 -2",
-                                                         "eof", "parse4nth 0 1 -3"},
-                                                        "5 6\n"));
-    EXPECT_EQ(" [Default: 1.0 ] Input: " + num(7) + " [Default: 1.0 ] Input: " + num(1) +
-                  "[Default: 44 46.99 ] Input: " + num2(44, 46.99),
+    EXPECT_EQ("=5\n=0\n=-1\n=-2\n=1\n=-3\n",
+              transcript({"parsenth 1 -1", "eof", "parsenth 1 -1",
+                          "parsenth 2 -2", "eof", "parse4nth 0 1 -3"},
+                         "5 6\n"));
+    EXPECT_EQ(" [Default: 1.0 ] Input: " + num(7) + " [Default: 1.0 ] Input: " +
+                  num(1) + "[Default: 44 46.99 ] Input: " + num2(44, 46.99),
               transcript({"lies1 1 1", "lies1 1 1", "lies2 44 46.99"}, "7\n"));
     // A last line without a line end still counts; the end is met after it.
-    EXPECT_EQ("=42\n=0\n=-1\n=1\n", transcript({"parsenth 1 -1", "eof", "parsenth 1 -1", "eof"}, "42"));
-    EXPECT_EQ("=3 [ab\\n]\n=2 [cd]\n=0\n=0 []\n=1\n",
-              transcript({"readline 5", "readline 5", "eof", "readline 5", "eof"}, "ab\ncd"));
+    EXPECT_EQ(
+        "=42\n=0\n=-1\n=1\n",
+        transcript({"parsenth 1 -1", "eof", "parsenth 1 -1", "eof"}, "42"));
+    EXPECT_EQ(
+        "=3 [ab\\n]\n=2 [cd]\n=0\n=0 []\n=1\n",
+        transcript({"readline 5", "readline 5", "eof", "readline 5", "eof"},
+                   "ab\ncd"));
 }
 
 TEST(Discard, PipeKeepsTheFollowingLines)
 {
-    EXPECT_EQ("=1\n=\n=2\n=\n=\n=3\n=-1\n",
-              transcript({"parsenth 1 -1", "discard", "parsenth 1 -1", "discard", "discard", "parsenth 1 -1",
-                          "parsenth 1 -1"},
-                         "1\n2\n3\n"));
+    EXPECT_EQ(
+        "=1\n=\n=2\n=\n=\n=3\n=-1\n",
+        transcript({"parsenth 1 -1", "discard", "parsenth 1 -1", "discard",
+                    "discard", "parsenth 1 -1", "parsenth 1 -1"},
+                   "1\n2\n3\n"));
     // Also the rest of a line that was read only in part.
-    EXPECT_EQ("=0\n=\n=42\n", transcript({"parsenth 1 -1", "discard", "parsenth 1 -1"}, std::string(61, 'a') + "42\n"));
+    EXPECT_EQ("=0\n=\n=42\n",
+              transcript({"parsenth 1 -1", "discard", "parsenth 1 -1"},
+                         std::string(61, 'a') + "42\n"));
 }
 
 TEST(Discard, TerminalDropsTypedAheadInput)
@@ -338,7 +420,10 @@ TEST(Discard, TerminalDropsTypedAheadInput)
     // the layer's rest and the terminal's queued line.
     testsupport::ChildOptions terminal;
     terminal.input = testsupport::Input::Terminal;
-    LiveChild c(CONSOLE_DRIVER, {"parsenth 1 -1", "sleep 300", "discard", "parsenth 1 -1", "eof"}, terminal);
+    LiveChild c(
+        CONSOLE_DRIVER,
+        {"parsenth 1 -1", "sleep 300", "discard", "parsenth 1 -1", "eof"},
+        terminal);
     c.type(std::string(61, 'a') + "99\n2\n");
     ASSERT_TRUE(c.waitFor("=0\n=\n=\n")) << c.out();
     c.type("3\n");
@@ -353,13 +438,16 @@ TEST(Flush, PromptIsOutBeforeTheReadWaits)
     // Standard output is a pipe (fully buffered): the prompt must still
     // reach it while the driver waits for its answer.
     LiveChild c(CONSOLE_DRIVER, {"lies1 2 69.2", "skip 1", "readchar"});
-    ASSERT_TRUE(c.waitFor(" [Default: 69.20 ] Input: ")) << "prompt not flushed";
+    ASSERT_TRUE(c.waitFor(" [Default: 69.20 ] Input: "))
+        << "prompt not flushed";
     EXPECT_EQ(" [Default: 69.20 ] Input: ", c.out());
     c.type("70.5\n");
     ASSERT_TRUE(c.waitFor(" >skip> \n \n"));
     c.type("x");
     const ChildResult r = c.finish();
-    EXPECT_EQ(" [Default: 69.20 ] Input: " + num(70.5) + " >skip> \n \n=1\n=120\n", r.out);
+    EXPECT_EQ(
+        " [Default: 69.20 ] Input: " + num(70.5) + " >skip> \n \n=1\n=120\n",
+        r.out);
 }
 
 } // namespace

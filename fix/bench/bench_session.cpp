@@ -38,4 +38,4 @@ void BM_FullSession(benchmark::State& state)
 
 BENCHMARK(BM_FullSession)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@
 // What the navigator enters.
 struct navsight {
     int year = 2017, month = 6, day = 17;
-    int hour = 3, minute = 57, second = 14;  // assumed UTC time
+    int hour = 3, minute = 57, second = 14; // assumed UTC time
     double temp = 16.1, press = 1026.4;
     int latdeg = 44;
     double latmin = 46.99;
@@ -25,7 +25,7 @@ struct navsight {
     int hs1deg = 24;
     double hs1min = 14.0;
     int body2 = 4;
-    int star = 33;  // typed only for body 8
+    int star = 33; // typed only for body 8
     int hs2deg = 7;
     double hs2min = 47.8;
     double limb = 1.0;
@@ -46,8 +46,8 @@ inline std::string numtext(double x)
 inline std::string scriptsights(const navsight& n)
 {
     std::string s;
-    s += "\n\n";  // no reset of the files; the wait after it
-    s += "\n";    // the EXAMPLE page
+    s += "\n\n"; // no reset of the files; the wait after it
+    s += "\n";   // the EXAMPLE page
     s += std::to_string(n.year) + " " + std::to_string(n.month) + " " +
          std::to_string(n.day) + "\n";
     s += std::to_string(n.hour) + " " + std::to_string(n.minute) + " " +
@@ -59,7 +59,7 @@ inline std::string scriptsights(const navsight& n)
     s += std::to_string(n.moonbody) + "\n";
     s += numtext(n.ic) + "\n" + numtext(n.eye) + "\n";
     s += std::to_string(n.hs1deg) + " " + numtext(n.hs1min) + "\n";
-    s += "\n\n";  // Result page of sight 1, observation menu (go on)
+    s += "\n\n"; // Result page of sight 1, observation menu (go on)
     s += std::to_string(n.body2) + "\n";
     if (n.body2 == 8) s += std::to_string(n.star) + "\n\n";
     s += std::to_string(n.hs2deg) + " " + numtext(n.hs2min) + "\n";
@@ -106,13 +106,12 @@ inline lunarresult lastresult(const std::string& out)
     if (t == std::string::npos || a == std::string::npos ||
         b == std::string::npos)
         return r;
-    r.found =
-        std::sscanf(page.c_str() + t, " ==> TIME-UTC: %dh %dm %ds", &r.hour,
-                    &r.minute, &r.second) == 3 &&
-        std::sscanf(page.c_str() + a, "    Latitude  = %d deg %lf'", &r.latdeg,
-                    &r.latmin) == 2 &&
-        std::sscanf(page.c_str() + b, "    Longitude = %d deg %lf'", &r.londeg,
-                    &r.lonmin) == 2;
+    r.found = std::sscanf(page.c_str() + t, " ==> TIME-UTC: %dh %dm %ds",
+                          &r.hour, &r.minute, &r.second) == 3 &&
+              std::sscanf(page.c_str() + a, "    Latitude  = %d deg %lf'",
+                          &r.latdeg, &r.latmin) == 2 &&
+              std::sscanf(page.c_str() + b, "    Longitude = %d deg %lf'",
+                          &r.londeg, &r.lonmin) == 2;
     size_t c = page.find(" ==> POSITION has CONVERGED:\n");
     r.converged = c != std::string::npos && c < a;
     return r;
@@ -137,4 +136,4 @@ inline std::vector<session> runsessions(const std::vector<workdir>& dirs,
     return testsupport::runChildren(LUNARDIST_EXE, runs, seconds);
 }
 
-#endif  // FIX_TESTS_NAVIGATOR_H
+#endif // FIX_TESTS_NAVIGATOR_H

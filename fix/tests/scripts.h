@@ -34,11 +34,8 @@ inline std::string tofirstfix()
 
 // The whole session of a navigator on the defaults: the automatic run to
 // the converged fix, 31 lunar passes, then 9 (stop) and the closing wait.
-inline std::string fullsession()
-{
-    return tofirstfix() + "9\n" + "\n";
-}
+inline std::string fullsession() { return tofirstfix() + "9\n" + "\n"; }
 
-}  // namespace script
+} // namespace script
 
-#endif  // FIX_TESTS_SCRIPTS_H
+#endif // FIX_TESTS_SCRIPTS_H

@@ -76,4 +76,4 @@ inline std::string lineof(const std::string& text, int n)
     return text.substr(p, text.find('\n', p) - p);
 }
 
-#endif  // FIX_TESTS_SESSION_H
+#endif // FIX_TESTS_SESSION_H

@@ -39,17 +39,17 @@ inline bodyplace placeof(int body, int star, double deltat, int y, int mo,
         starseph(1, star, deltat, y, mo, d, h, mi, s, p.dec, p.gha, gast, p.ra,
                  sha);
     } else {
-        suneph(deltat, y, mo, d, h, mi, s, p.dec, p.gha, gast, p.ra, p.hp,
-               p.sd, jde);
+        suneph(deltat, y, mo, d, h, mi, s, p.dec, p.gha, gast, p.ra, p.hp, p.sd,
+               jde);
     }
     return p;
 }
 
 // One sight as the reduction sees it at the true position.
 struct gensight {
-    double hs = 0;                  // sextant altitude, degrees
-    double ho = 0, ha = 0, zn = 0;  // observed, apparent altitude, azimuth
-    double sda = 0, par = 0;        // arcminutes
+    double hs = 0;                 // sextant altitude, degrees
+    double ho = 0, ha = 0, zn = 0; // observed, apparent altitude, azimuth
+    double sda = 0, par = 0;       // arcminutes
 };
 
 // Apparent altitude of the centre: a lower limb lies a semi-diameter below
@@ -64,9 +64,8 @@ inline double centreha(int body, double hs, double ic, double dip, double sda)
 
 // The sextant altitude whose reduction gives exactly the computed altitude
 // at the true position.
-inline gensight sextantalt(int body, const bodyplace& p, double lat,
-                           double lon, double ic, double eye, double temp,
-                           double press)
+inline gensight sextantalt(int body, const bodyplace& p, double lat, double lon,
+                           double ic, double eye, double temp, double press)
 {
     gensight g;
     double lha, hc;
@@ -110,10 +109,10 @@ inline void makereadings(navsight& n, int y, int mo, int d, int h, int mi,
     const double deltat = deltatime(y, 1);
     bodyplace pm = placeof(n.moonbody, 0, deltat, y, mo, d, h, mi, s);
     bodyplace p2 = placeof(n.body2, n.star, deltat, y, mo, d, h, mi, s);
-    gensight g1 = sextantalt(n.moonbody, pm, lat, lon, n.ic, n.eye, n.temp,
-                             n.press);
-    gensight g2 = sextantalt(n.body2, p2, lat, lon, n.ic, n.eye, n.temp,
-                             n.press);
+    gensight g1 =
+        sextantalt(n.moonbody, pm, lat, lon, n.ic, n.eye, n.temp, n.press);
+    gensight g2 =
+        sextantalt(n.body2, p2, lat, lon, n.ic, n.eye, n.temp, n.press);
     if (dh1 != 0.0 || dh2 != 0.0) {
         g1 = offsetsight(n.moonbody, pm, lat, g1, dh1, n);
         g2 = offsetsight(n.body2, p2, lat, g2, dh2, n);
@@ -145,4 +144,4 @@ inline void makereadings(navsight& n, int y, int mo, int d, int h, int mi,
     n.sideanswer = LDist(pm1.dec, p21.dec, pm1.ra, p21.ra) < ldtrue ? 1 : 2;
 }
 
-#endif  // FIX_TESTS_SKYGEN_H
+#endif // FIX_TESTS_SKYGEN_H

@@ -112,8 +112,8 @@ bool placefor(const sky& k, double zmoon, double zstar, double& lat,
 // that of the table: the program forms the same position from the same
 // typed text and reduces it with the same functions, so it meets the very
 // same double.
-bool sightsfor(double zmoon, double zstar, bool exact, navsight& n,
-               double& zm, double& zs)
+bool sightsfor(double zmoon, double zstar, bool exact, navsight& n, double& zm,
+               double& zs)
 {
     for (int star = 0; star < 58; ++star) {
         const sky k = skyof(star);
@@ -141,10 +141,10 @@ bool sightsfor(double zmoon, double zstar, bool exact, navsight& n,
         if (!hit) continue;
         programpos(n, la, lo);
         azalt(k, la, lo, zm, zs, hm, hs);
-        gensight g1 = sextantalt(2, k.moon, la, lo, n.ic, n.eye, n.temp,
-                                 n.press);
-        gensight g2 = sextantalt(8, k.star, la, lo, n.ic, n.eye, n.temp,
-                                 n.press);
+        gensight g1 =
+            sextantalt(2, k.moon, la, lo, n.ic, n.eye, n.temp, n.press);
+        gensight g2 =
+            sextantalt(8, k.star, la, lo, n.ic, n.eye, n.temp, n.press);
         n.hs1deg = static_cast<int>(std::floor(g1.hs));
         n.hs1min = (g1.hs - n.hs1deg) * 60.0;
         n.hs2deg = static_cast<int>(std::floor(g2.hs));
@@ -154,7 +154,7 @@ bool sightsfor(double zmoon, double zstar, bool exact, navsight& n,
     return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST(azimuths, DifferenceAndSideOfTheSecondBody)
 {
@@ -169,9 +169,9 @@ TEST(azimuths, DifferenceAndSideOfTheSecondBody)
         int defside;
     } const rows[] = {
         {100, 130, false, false, "WEST", 2},
-        {350, 10, false, false, "EAST", 1},   // plain difference 340
-        {10, 350, false, false, "WEST", 2},   // plain difference -340
-        {100, 250, true, true, nullptr, 0},   // exactly 150 apart
+        {350, 10, false, false, "EAST", 1}, // plain difference 340
+        {10, 350, false, false, "WEST", 2}, // plain difference -340
+        {100, 250, true, true, nullptr, 0}, // exactly 150 apart
         {100, 249.9, false, false, "WEST", 2},
         {250, 100.1, false, false, "EAST", 1},
     };
@@ -242,7 +242,7 @@ TEST(timecorrection, LaterPassEndsAfterItsFirstCycleWhenTheTimeHasSettled)
     // ephemerides turn it, and the following pass brings the time back.
     struct row {
         double shift;
-        int firstlater, last;  // seconds after 08:00:00
+        int firstlater, last; // seconds after 08:00:00
     } const rows[] = {{0.45, 0, 0}, {0.56, 1, 1}, {0.9, 2, 1}};
     std::vector<std::string> scripts;
     for (const row& r : rows) {

@@ -16,91 +16,105 @@ TEST(Entry, BothSightsTypedInFull)
 {
     workdir w;
     session r = runsession(
-        w, before1 + "2019 3 4\n" + "5 6 7\n" + "\n" + "-12 30\n" +
-               "190 30\n" + "5\n" + "3\n" + "1.5\n" + "55\n" + "33.6 10\n" +
-               script::result + "2\n" + "3\n" + "\n" + "-8\n" + "57\n" +
-               "\n" + "20 5\n" + script::result + "9\n" + "\n");
+        w, before1 + "2019 3 4\n" + "5 6 7\n" + "\n" + "-12 30\n" + "190 30\n" +
+               "5\n" + "3\n" + "1.5\n" + "55\n" + "33.6 10\n" + script::result +
+               "2\n" + "3\n" + "\n" + "-8\n" + "57\n" + "\n" + "20 5\n" +
+               script::result + "9\n" + "\n");
     EXPECT_EQ(r.code, 0);
     const std::string& o = r.out;
 
     // Date and time of sight 1, each from one line.
     EXPECT_TRUE(has(o, " >skip> \n \n"));
-    EXPECT_TRUE(has(o, " Astro-Navigation by LUNAR DISTANCE \n"
-                       " ~~~~~~~~~~~ [1.] Observation ~~~~~~~~~~~~~ \n\n"
-                       "###> Year: 2017   Month: 6   Day: 17\n"
-                       "                            Year Month Day\n"
-                       " [Default: 2017 6 17 ] Input: "));
-    EXPECT_TRUE(has(o, " ~~~~~~~~~~~ [1.] Observation ~~~~~~~~~~~~~ \n\n"
-                       " Year: 2019   Month: 3   Day: 4\n"
-                       "\n###> Time-UTC:  3 h 57 min 14 sec \n"
-                       "                            Hour Min. Sec.\n"
-                       " [Default: 3 57 14 ] Input: "));
+    EXPECT_TRUE(has(o,
+                    " Astro-Navigation by LUNAR DISTANCE \n"
+                    " ~~~~~~~~~~~ [1.] Observation ~~~~~~~~~~~~~ \n\n"
+                    "###> Year: 2017   Month: 6   Day: 17\n"
+                    "                            Year Month Day\n"
+                    " [Default: 2017 6 17 ] Input: "));
+    EXPECT_TRUE(has(o,
+                    " ~~~~~~~~~~~ [1.] Observation ~~~~~~~~~~~~~ \n\n"
+                    " Year: 2019   Month: 3   Day: 4\n"
+                    "\n###> Time-UTC:  3 h 57 min 14 sec \n"
+                    "                            Hour Min. Sec.\n"
+                    " [Default: 3 57 14 ] Input: "));
     // The earth conditions for the year typed.
     EXPECT_TRUE(has(o, "    Delta_T=TT-UT1= 69.20 sec\n"));
     // Latitude and longitude pages.
-    EXPECT_TRUE(has(o, " Year: 2019   Month: 3   Day: 4\n"
-                       " Time-UTC:  5 h 6 min 7 sec \n"
-                       " Delta-T : 69.20 sec\n"
-                       "\n###> Latitude:  44 deg 46.99' \n"
-                       "                        +-Degree Minute\n"
-                       "[Default: 44 46.99 ] Input: "));
-    EXPECT_TRUE(has(o, " Delta-T : 69.20 sec\n"
-                       " Latitude:  -12 deg -30.00' \n"
-                       "\n###>  Longitude: -17 deg -11.60' \n"
-                       "                        +-Degree Minute\n"
-                       "[Default: -17 -11.60 ] Input: "));
-    EXPECT_TRUE(has(o, " Latitude:  -12 deg -30.00' \n"
-                       " Longitude: 190 deg 30.00' \n >skip> \n"));
+    EXPECT_TRUE(has(o,
+                    " Year: 2019   Month: 3   Day: 4\n"
+                    " Time-UTC:  5 h 6 min 7 sec \n"
+                    " Delta-T : 69.20 sec\n"
+                    "\n###> Latitude:  44 deg 46.99' \n"
+                    "                        +-Degree Minute\n"
+                    "[Default: 44 46.99 ] Input: "));
+    EXPECT_TRUE(has(o,
+                    " Delta-T : 69.20 sec\n"
+                    " Latitude:  -12 deg -30.00' \n"
+                    "\n###>  Longitude: -17 deg -11.60' \n"
+                    "                        +-Degree Minute\n"
+                    "[Default: -17 -11.60 ] Input: "));
+    EXPECT_TRUE(has(o,
+                    " Latitude:  -12 deg -30.00' \n"
+                    " Longitude: 190 deg 30.00' \n >skip> \n"));
     // Body page of sight 1: Mars is echoed and refused, the page comes
     // again with it as the default.
-    EXPECT_TRUE(has(o, " ~~~~~~~~~~~ [1.] Observation ~~~~~~~~~~~~~ \n\n"
-                       " Celestial object: Moon\n\n"
-                       " 2=MOON lower rim,   3=UPPER rim of MOON\n\n"
-                       "###>  [Default: 2  ]   Input:  => Planet Mars\n"));
+    EXPECT_TRUE(has(o,
+                    " ~~~~~~~~~~~ [1.] Observation ~~~~~~~~~~~~~ \n\n"
+                    " Celestial object: Moon\n\n"
+                    " 2=MOON lower rim,   3=UPPER rim of MOON\n\n"
+                    "###>  [Default: 2  ]   Input:  => Planet Mars\n"));
     EXPECT_TRUE(has(o, "###>  [Default: 5  ]   Input:  => Moon upper rim\n"));
     // Index correction, height of eye (55 is taken as 40), sextant.
-    EXPECT_TRUE(has(o, " Astro-Navigation by LUNAR DISTANCE \n"
-                       " ~~~~~~~~~~~ [1.] Observation ~~~~~~~~~~~~~\n\n"
-                       " => Moon upper rim\n"
-                       "\n       SEXTANT-Data:\n"
-                       "\n###> Index correction(sext) Ic: 0.00' \n"
-                       "                         +-Minutes \n"
-                       " [Default: 0.00  ] Input: "));
-    EXPECT_TRUE(has(o, " Longitude: 190 deg 30.00' \n"
-                       " Index corr. Ic: 1.50'\n"
-                       "\n###> Height of eye: 1.83 m \n"
-                       "                         Meters \n"
-                       " [Default: 1.83  ] Input: "));
-    EXPECT_TRUE(has(o, " Latitude:  -12 deg -30.00' \n"
-                       " Longitude: 190 deg 30.00' \n"
-                       " Indx corr. Ic: 1.5' Height of eye: 40.0m \n"
-                       "\n###> SEXTANT measurement: Hs= 24 deg 14.00'\n"
-                       "                          +-Degrees  Min.\n"
-                       "[Default: 24 14.00 ] Input: "));
+    EXPECT_TRUE(has(o,
+                    " Astro-Navigation by LUNAR DISTANCE \n"
+                    " ~~~~~~~~~~~ [1.] Observation ~~~~~~~~~~~~~\n\n"
+                    " => Moon upper rim\n"
+                    "\n       SEXTANT-Data:\n"
+                    "\n###> Index correction(sext) Ic: 0.00' \n"
+                    "                         +-Minutes \n"
+                    " [Default: 0.00  ] Input: "));
+    EXPECT_TRUE(has(o,
+                    " Longitude: 190 deg 30.00' \n"
+                    " Index corr. Ic: 1.50'\n"
+                    "\n###> Height of eye: 1.83 m \n"
+                    "                         Meters \n"
+                    " [Default: 1.83  ] Input: "));
+    EXPECT_TRUE(has(o,
+                    " Latitude:  -12 deg -30.00' \n"
+                    " Longitude: 190 deg 30.00' \n"
+                    " Indx corr. Ic: 1.5' Height of eye: 40.0m \n"
+                    "\n###> SEXTANT measurement: Hs= 24 deg 14.00'\n"
+                    "                          +-Degrees  Min.\n"
+                    "[Default: 24 14.00 ] Input: "));
 
     // Sight 2: position from sight 1 (longitude 190.5 read as -169.5).
-    EXPECT_TRUE(has(o, " Delta-T : 69.20 sec\n"
-                       " Course: 0.00  Velocity: 0.00\n"
-                       " DR-Latitude:  -12 deg -30.00' \n"
-                       " DR-Longitude: -169 deg -30.00' \n"));
-    EXPECT_TRUE(has(o, " ~~~~~~~~~~~ [2.] Observation ~~~~~~~~~~~~~ \n\n"
-                       " Celestial object: Sun, Planet or Star\n\n"
-                       " 0=SUN lower rim,    1=UPPER rim of SUN\n"
-                       " 4=VENUS, 5=MARS 6=JUPITER 7=SATURN 8=*STAR*\n\n"
-                       "###>  [Default: 4  ]   Input:  => Moon upper rim\n"));
+    EXPECT_TRUE(has(o,
+                    " Delta-T : 69.20 sec\n"
+                    " Course: 0.00  Velocity: 0.00\n"
+                    " DR-Latitude:  -12 deg -30.00' \n"
+                    " DR-Longitude: -169 deg -30.00' \n"));
+    EXPECT_TRUE(has(o,
+                    " ~~~~~~~~~~~ [2.] Observation ~~~~~~~~~~~~~ \n\n"
+                    " Celestial object: Sun, Planet or Star\n\n"
+                    " 0=SUN lower rim,    1=UPPER rim of SUN\n"
+                    " 4=VENUS, 5=MARS 6=JUPITER 7=SATURN 8=*STAR*\n\n"
+                    "###>  [Default: 4  ]   Input:  => Moon upper rim\n"));
     // 3 refused; ENTER keeps the refused default and shows the page again;
     // -8 is taken as 8.
-    EXPECT_EQ(countof(o, "###>  [Default: 3  ]   Input:  => Moon upper rim\n"), 1);
-    EXPECT_TRUE(has(o, "###>  [Default: 3  ]   Input:  => Star (see catalog"
-                       " after Sextant-Data)\n"));
+    EXPECT_EQ(countof(o, "###>  [Default: 3  ]   Input:  => Moon upper rim\n"),
+              1);
+    EXPECT_TRUE(has(o,
+                    "###>  [Default: 3  ]   Input:  => Star (see catalog"
+                    " after Sextant-Data)\n"));
     EXPECT_TRUE(has(o, " - Star selected: 57=Zub.elgenu\n"));
-    EXPECT_TRUE(has(o, " ~~~~~~~~~~~ [2.] Observation ~~~~~~~~~~~~~\n\n"
-                       " Year: 2019   Month: 3   Day: 4\n"
-                       " Time-UTC:  5 h 6 min 7 sec \n"
-                       " Latitude:  -12 deg -30.00' \n"
-                       " Longitude: -169 deg -30.00' \n"
-                       " Index corr. Ic: 1.50'\n"
-                       "\n###> Height of eye: 40.00 m \n >skip> \n"));
+    EXPECT_TRUE(has(o,
+                    " ~~~~~~~~~~~ [2.] Observation ~~~~~~~~~~~~~\n\n"
+                    " Year: 2019   Month: 3   Day: 4\n"
+                    " Time-UTC:  5 h 6 min 7 sec \n"
+                    " Latitude:  -12 deg -30.00' \n"
+                    " Longitude: -169 deg -30.00' \n"
+                    " Index corr. Ic: 1.50'\n"
+                    "\n###> Height of eye: 40.00 m \n >skip> \n"));
     EXPECT_TRUE(has(o, "\n###> SEXTANT measurement: Hs= 7 deg 47.80'\n"));
     // Stop at the observation menu: no final write.
     EXPECT_FALSE(has(o, ">> fixed"));
@@ -135,15 +149,16 @@ TEST(Entry, YearClampsAndNotes)
     for (const row& t : rows) {
         workdir w;
         // The wait of a Julian note takes "x"; the time line follows.
-        std::string in = before1 + t.typed + " 10 4\n" +
-                         (t.julian ? "x" : "") + "1 2 3\n";
+        std::string in =
+            before1 + t.typed + " 10 4\n" + (t.julian ? "x" : "") + "1 2 3\n";
         session r = runsession(w, in);
         EXPECT_EQ(r.code, 1) << t.typed;
         EXPECT_EQ(has(r.out, " Year outside the range of high precision!\n"),
                   t.outside)
             << t.typed;
-        EXPECT_EQ(has(r.out, "\n Dates before 1582-OCT-5 are JULIAN calender\n"),
-                  t.julian)
+        EXPECT_EQ(
+            has(r.out, "\n Dates before 1582-OCT-5 are JULIAN calender\n"),
+            t.julian)
             << t.typed;
         // The time typed reached the time page's reader: the earth
         // conditions follow (end of input there).
@@ -158,27 +173,27 @@ TEST(Entry, YearClampsAndNotes)
 TEST(Entry, PositionForms)
 {
     struct row {
-        const char* line3;     // stored latitude (file 1, line 3)
-        const char* typedlat;  // answer to the latitude prompt
-        const char* typedlon;  // answer to the longitude prompt
-        const char* prompt;    // latitude prompt shown
-        const char* dr;        // sight 2's position lines
+        const char* line3;    // stored latitude (file 1, line 3)
+        const char* typedlat; // answer to the latitude prompt
+        const char* typedlon; // answer to the longitude prompt
+        const char* prompt;   // latitude prompt shown
+        const char* dr;       // sight 2's position lines
     };
     const row rows[] = {
         {"0 30.0", "", "", "[Default: 0 30.00 ] Input: ",
          " DR-Latitude:  0 deg 30.00' \n DR-Longitude: -17 deg -11.60' \n"},
-        {"0 -30.0", "", "", "[Default: 0 -30.00 ] Input: ",
-         " DR-Latitude:  0 deg -30.00' \n"},
-        {"12 -5.0", "", "", "[Default: 12 5.00 ] Input: ",
-         " DR-Latitude:  12 deg  5.00' \n"},
-        {"-12 5.0", "", "", "[Default: -12 -5.00 ] Input: ",
-         " DR-Latitude:  -12 deg -5.00' \n"},
-        {"44 46.99", "44.7 10", "", "[Default: 44 46.99 ] Input: ",
-         " DR-Latitude:  44 deg 10.00' \n"},
-        {"44 46.99", "", "190 0", "[Default: 44 46.99 ] Input: ",
-         " DR-Longitude: -170 deg -0.00' \n"},
-        {"44 46.99", "", "-190 0", "[Default: 44 46.99 ] Input: ",
-         " DR-Longitude: 170 deg  0.00' \n"},
+        {"0 -30.0", "", "",
+         "[Default: 0 -30.00 ] Input: ", " DR-Latitude:  0 deg -30.00' \n"},
+        {"12 -5.0", "", "",
+         "[Default: 12 5.00 ] Input: ", " DR-Latitude:  12 deg  5.00' \n"},
+        {"-12 5.0", "", "",
+         "[Default: -12 -5.00 ] Input: ", " DR-Latitude:  -12 deg -5.00' \n"},
+        {"44 46.99", "44.7 10", "",
+         "[Default: 44 46.99 ] Input: ", " DR-Latitude:  44 deg 10.00' \n"},
+        {"44 46.99", "", "190 0",
+         "[Default: 44 46.99 ] Input: ", " DR-Longitude: -170 deg -0.00' \n"},
+        {"44 46.99", "", "-190 0",
+         "[Default: 44 46.99 ] Input: ", " DR-Longitude: 170 deg  0.00' \n"},
     };
     for (const row& t : rows) {
         workdir w;
@@ -198,12 +213,15 @@ TEST(Entry, LatitudeBeyondNinetyEndsTheRun)
     workdir w;
     session r = runsession(w, before1 + "\n\n\n" + "95 0\n" + "x" + "\n");
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(has(r.out, "[Default: 44 46.99 ] Input: \n!!! ERROR, "
-                           "Latitude=95.000000\n restart with new position\n \n"));
+    EXPECT_TRUE(has(r.out,
+                    "[Default: 44 46.99 ] Input: \n!!! ERROR, "
+                    "Latitude=95.000000\n restart with new position\n \n"));
     EXPECT_TRUE(has(r.out, "\n           --- END ---\n"));
-    EXPECT_FALSE(has(r.out, "Longitude: -17 deg -11.60' \n                        +-"));
+    EXPECT_FALSE(
+        has(r.out, "Longitude: -17 deg -11.60' \n                        +-"));
     // Nothing of the entry reaches the file.
-    EXPECT_EQ(w.read("zuvuruve0x1.txt").substr(0, 20), "2017 6 17 \n3 57 14 \n");
+    EXPECT_EQ(w.read("zuvuruve0x1.txt").substr(0, 20),
+              "2017 6 17 \n3 57 14 \n");
 }
 
 TEST(Entry, HeightOfEyeAndSextantAltitude)
@@ -244,4 +262,4 @@ TEST(Entry, AutomaticModeReadsNothing)
     EXPECT_GT(countof(r.out, " [Default: 2017 6 17 ] Input:  >skip> "), 30);
 }
 
-}  // namespace
+} // namespace

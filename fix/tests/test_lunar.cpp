@@ -36,7 +36,7 @@ navsight truesights(int moonbody, int body2)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(lunarpass, ClosedLoopFindsTrueTimeAndPositionWithEitherLimb)
 {
@@ -46,7 +46,7 @@ TEST(lunarpass, ClosedLoopFindsTrueTimeAndPositionWithEitherLimb)
     std::vector<std::string> scripts;
     for (const limbs& c : cases) {
         navsight n = truesights(c.moon, c.body2);
-        EXPECT_EQ(n.sideanswer, 1);  // the Sun lies east of the Moon
+        EXPECT_EQ(n.sideanswer, 1); // the Sun lies east of the Moon
         scripts.push_back(scriptrun(n));
     }
     std::vector<workdir> dirs(scripts.size());
@@ -62,8 +62,7 @@ TEST(lunarpass, ClosedLoopFindsTrueTimeAndPositionWithEitherLimb)
         ASSERT_TRUE(res.found);
         EXPECT_TRUE(res.converged);
         EXPECT_LE(std::fabs(res.hours() - 8.0) * 3600.0, 1.0)
-            << res.hour << " h " << res.minute << " min " << res.second
-            << " s";
+            << res.hour << " h " << res.minute << " min " << res.second << " s";
         EXPECT_LT(nmapart(res.lat(), res.lon(), 44.0 + 46.99 / 60.0,
                           -(17.0 + 11.6 / 60.0)),
                   0.1);
@@ -93,8 +92,8 @@ TEST(lunarpass, WrongSideStopsTheRunawayTime)
     for (size_t q = r.out.find(" Time-UTC:  "); q < e;
          q = r.out.find(" Time-UTC:  ", q + 1)) {
         int h = 0, m = 0, s = 0;
-        std::sscanf(r.out.c_str() + q, " Time-UTC:  %d h %d min %d sec", &h,
-                    &m, &s);
+        std::sscanf(r.out.c_str() + q, " Time-UTC:  %d h %d min %d sec", &h, &m,
+                    &s);
         EXPECT_LE(std::fabs(h + m / 60.0 + s / 3600.0 - 7.0 - 58.0 / 60.0),
                   12.0);
     }
@@ -124,7 +123,8 @@ TEST(lunarpass, NegativeCorrectedTimeWarnsAndKeepsNegativeFields)
     session r = p.finish(10);
     const std::string& out = r.out;
     size_t first = out.find(" NEW TIME = ");
-    EXPECT_EQ(out.rfind("Warning: new hour t1 negativ", first), std::string::npos);
+    EXPECT_EQ(out.rfind("Warning: new hour t1 negativ", first),
+              std::string::npos);
     // The LUNAR RESULT page before the warning shows the negative time.
     size_t warn = out.find("Warning: new hour t1 negativ");
     lunarresult res = lastresult(out.substr(0, warn));
@@ -132,8 +132,9 @@ TEST(lunarpass, NegativeCorrectedTimeWarnsAndKeepsNegativeFields)
     EXPECT_EQ(res.hour, 0);
     EXPECT_LE(res.minute, 0);
     EXPECT_LT(res.second, 0);
-    EXPECT_NE(out.find(" Year: 2017   Month: 6   Day: 17\n ==> TIME-UTC: 0h 0m -"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find(" Year: 2017   Month: 6   Day: 17\n ==> TIME-UTC: 0h 0m -"),
+        std::string::npos);
 }
 
 namespace {
@@ -151,15 +152,14 @@ navsight withstar(int star)
 // The azimuth of a body at the built-in time and position.
 double azimuthof(int body, int star)
 {
-    bodyplace p = placeof(body, star, deltatime(2017, 1), 2017, 6, 17, 3, 57,
-                          14);
+    bodyplace p =
+        placeof(body, star, deltatime(2017, 1), 2017, 6, 17, 3, 57, 14);
     double lha, hc, zn;
-    HcAz(44.0 + 46.99 / 60.0, -(17.0 + 11.6 / 60.0), p.dec, p.gha, lha, hc,
-         zn);
+    HcAz(44.0 + 46.99 / 60.0, -(17.0 + 11.6 / 60.0), p.dec, p.gha, lha, hc, zn);
     return zn;
 }
 
-}  // namespace
+} // namespace
 
 TEST(lunarpass, AzimuthsTooFarApartRestartFromSightOne)
 {
@@ -201,11 +201,12 @@ TEST(lunarpass, LimbAndSideAnswers)
     struct answer {
         double limb, side;
         const char* line10;
-    } const cases[] = {{1, 1.5, "48.116667 1 \n"}, {1.5, 3, "48.116667 -1 \n"},
+    } const cases[] = {{1, 1.5, "48.116667 1 \n"},
+                       {1.5, 3, "48.116667 -1 \n"},
                        {2, 1, "48.116667 1 \n"}};
     std::vector<std::string> scripts;
     for (const answer& a : cases) {
-        navsight n;  // the built-in example
+        navsight n; // the built-in example
         n.limb = a.limb;
         n.sideanswer = a.side;
         scripts.push_back(scriptrun(n));
@@ -230,6 +231,6 @@ TEST(lunarpass, LimbAndSideAnswers)
         EXPECT_NE(r.out.find(" Lunar Dist. measured = 48 deg 7.0'\n"),
                   std::string::npos);
     }
-    EXPECT_EQ(clearline[0], clearline[1]);  // 1.5 is the near limb
-    EXPECT_NE(clearline[0], clearline[2]);  // the far limb clears otherwise
+    EXPECT_EQ(clearline[0], clearline[1]); // 1.5 is the near limb
+    EXPECT_NE(clearline[0], clearline[2]); // the far limb clears otherwise
 }

@@ -69,18 +69,17 @@ TEST(ObservationMenu, AfterSightOne)
     // Negative: the prompt again. 7: the end, without the final write.
     {
         workdir w;
-        session r = runsession(w, script::reset + script::example +
-                                      script::sight1 + script::result +
-                                      "-1\n" + "7\n" + "\n");
+        session r =
+            runsession(w, script::reset + script::example + script::sight1 +
+                              script::result + "-1\n" + "7\n" + "\n");
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(countof(r.out, obs1prompt), 2);
-        EXPECT_TRUE(has(r.out, obs1prompt + std::string(obs1prompt) +
-                                   " \n"));
+        EXPECT_TRUE(has(r.out, obs1prompt + std::string(obs1prompt) + " \n"));
         EXPECT_TRUE(has(r.out, "\n           --- END ---\n"));
         EXPECT_FALSE(has(r.out, ">> fixed"));
         EXPECT_FALSE(w.exists("zuvuruve0x2.txt"));
         std::string f1 = w.read("zuvuruve0x1.txt");
-        EXPECT_EQ(lineof(f1, 10), "");  // as the last Store wrote it
+        EXPECT_EQ(lineof(f1, 10), ""); // as the last Store wrote it
         EXPECT_EQ(lineof(f1, 9), "16.100000 1026.400000 ");
     }
 }
@@ -90,7 +89,7 @@ TEST(ObservationMenu, AfterSightTwoReadsFileTwoAgain)
     std::string after;
     ASSERT_NO_FATAL_FAILURE(
         atsight2menu("zuvuruve0x2.txt", edited2, "2\n", after));
-    EXPECT_FALSE(has(after, "E X A M P L E"));  // no page for sight 2
+    EXPECT_FALSE(has(after, "E X A M P L E")); // no page for sight 2
     EXPECT_TRUE(has(after, "###>  [Default: 6  ]   Input: "));
 }
 
@@ -115,8 +114,8 @@ TEST(ObservationMenu, AfterSightTwoOneGoesBackToSightOne)
 TEST(ObservationMenu, StopAfterSightTwo)
 {
     workdir w;
-    session r = runsession(w, tosight2 + script::sight2 + script::result +
-                                  "4\n" + "\n");
+    session r = runsession(
+        w, tosight2 + script::sight2 + script::result + "4\n" + "\n");
     EXPECT_EQ(r.code, 0);
     EXPECT_FALSE(has(r.out, ">> fixed"));
     EXPECT_TRUE(has(r.out, "\n           --- END ---\n"));
@@ -130,17 +129,19 @@ TEST(FinalMenu, FullSessionConvergesAndStops)
     session r = runsession(w, script::fullsession(), 20);
     ASSERT_FALSE(r.timedout);
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(has(r.out, " ==> POSITION has CONVERGED:\n"
-                           "    Latitude  =   44 deg 46.99' \n"
-                           "    Longitude =  -17 deg -11.60' \n"));
+    EXPECT_TRUE(has(r.out,
+                    " ==> POSITION has CONVERGED:\n"
+                    "    Latitude  =   44 deg 46.99' \n"
+                    "    Longitude =  -17 deg -11.60' \n"));
     EXPECT_TRUE(has(r.out, " ==> TIME-UTC: 3h 57m 13s"));
     EXPECT_EQ(countof(r.out, " For FINAL CHECK, press again RETURN !\n"), 31);
     EXPECT_EQ(countof(r.out, " ## ENTER: 1=restart, 5=ZORVIK, 9=stop:\n"), 31);
     // The lunar distance is asked once.
     EXPECT_EQ(countof(r.out, " ==> Enter LUNAR DISTANCE now:"), 1);
-    EXPECT_TRUE(has(r.out, " For FINAL CHECK, press again RETURN !\n"
-                           "\n>> fixed: write zuvuruve0x1.txt \n"
-                           ">> fixed: write zuvuruve0x2.txt \n \n"));
+    EXPECT_TRUE(has(r.out,
+                    " For FINAL CHECK, press again RETURN !\n"
+                    "\n>> fixed: write zuvuruve0x1.txt \n"
+                    ">> fixed: write zuvuruve0x2.txt \n \n"));
     EXPECT_TRUE(has(r.out, "\n           --- END ---\n"));
 
     std::string f1 = w.read("zuvuruve0x1.txt");
@@ -169,8 +170,9 @@ TEST(FinalMenu, FinalWriteSkipsAProtectedFile)
     ::chmod(w.file("zuvuruve0x2.txt").c_str(), 0444);
     session r = runsession(w, script::fullsession(), 20);
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(has(r.out, "\n>> fixed: write zuvuruve0x1.txt \n"
-                           " !!! file zuvuruve0x2.txt not written\n \n"));
+    EXPECT_TRUE(has(r.out,
+                    "\n>> fixed: write zuvuruve0x1.txt \n"
+                    " !!! file zuvuruve0x2.txt not written\n \n"));
     EXPECT_FALSE(has(r.out, ">> fixed: write zuvuruve0x2.txt"));
     EXPECT_EQ(w.read("zuvuruve0x2.txt"), venus);
     EXPECT_EQ(lineof(w.read("zuvuruve0x1.txt"), 10), "48.116667 1 ");
@@ -187,8 +189,9 @@ TEST(FinalMenu, NextRunReadsTheLunarDistance)
     f1.replace(f1.find("48.116667 1 "), 12, "50.500000 -1 ");
     w.write("zuvuruve0x1.txt", f1);
     r = runsession(w, script::tofirstfix());
-    EXPECT_TRUE(has(r.out, " LUNAR DISTANCE = degrees  minutes:\n"
-                           "###> [Default: 50 30.00 ] Input: "));
+    EXPECT_TRUE(has(r.out,
+                    " LUNAR DISTANCE = degrees  minutes:\n"
+                    "###> [Default: 50 30.00 ] Input: "));
 }
 
 TEST(FinalMenu, EndOfInputInTheAutomaticLoop)
@@ -221,17 +224,19 @@ TEST(FinalMenu, FixBeyondEightyEightDegreesAsks)
 {
     workdir w;
     std::string in = script::reset + script::example + "2017 6 24\n" + "\n" +
-                     "\n" + "89 20\n" + "\n" + "\n" + "\n" + "\n" +
-                     "17 45\n" + script::result + script::next + "\n" +
-                     "14 43\n" + script::result + script::next + "\n\n\n" +
-                     "45 4.09\n" + "\n\n" + "9\n" + "\n";
+                     "\n" + "89 20\n" + "\n" + "\n" + "\n" + "\n" + "17 45\n" +
+                     script::result + script::next + "\n" + "14 43\n" +
+                     script::result + script::next + "\n\n\n" + "45 4.09\n" +
+                     "\n\n" + "9\n" + "\n";
     session r = runsession(w, in, 20);
     ASSERT_FALSE(r.timedout);
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(has(r.out, " ==> Approximate POSITION Fixed:\n"
-                           "    Latitude  =   89 deg "));
-    EXPECT_TRUE(has(r.out, " continue with RETURN, 1=start, or 9=stop\n"
-                           "\n>> fixed: write zuvuruve0x1.txt \n"));
+    EXPECT_TRUE(has(r.out,
+                    " ==> Approximate POSITION Fixed:\n"
+                    "    Latitude  =   89 deg "));
+    EXPECT_TRUE(has(r.out,
+                    " continue with RETURN, 1=start, or 9=stop\n"
+                    "\n>> fixed: write zuvuruve0x1.txt \n"));
     EXPECT_EQ(countof(r.out, "4=ITERATE"), 0);
     EXPECT_EQ(countof(r.out, "FINAL CHECK"), 0);
 }
@@ -246,21 +251,20 @@ TEST(FinalMenu, IterationBoundAndRestartKeepingTheCounter)
     workdir w;
     std::string bad = script::reset + script::example + std::string(8, '\n') +
                       "80 0\n" + script::result + script::next + "\n" +
-                      "60 0\n" + script::result + script::next +
-                      script::lunar;
+                      "60 0\n" + script::result + script::next + script::lunar;
     // Restart, then the built-in example typed in again (the automatic run
     // has changed the remembered time and position).
-    std::string again = "1\n" + script::example + "2017 6 17\n" +
-                        "3 57 14\n" + "\n" + "44 46.99\n" + "-17 -11.6\n" +
-                        "2\n" + "0\n" + "1.83\n" + "24 14\n" +
-                        script::result + script::next + "4\n" + "7 47.8\n" +
-                        script::result + script::next + "\n\n\n" + "48 7\n" +
-                        "\n\n" + "9\n" + "\n";
+    std::string again = "1\n" + script::example + "2017 6 17\n" + "3 57 14\n" +
+                        "\n" + "44 46.99\n" + "-17 -11.6\n" + "2\n" + "0\n" +
+                        "1.83\n" + "24 14\n" + script::result + script::next +
+                        "4\n" + "7 47.8\n" + script::result + script::next +
+                        "\n\n\n" + "48 7\n" + "\n\n" + "9\n" + "\n";
     session r = runsession(w, bad + again, 30);
     ASSERT_FALSE(r.timedout);
     EXPECT_EQ(r.code, 0);
-    size_t bound = r.out.find(" !!! no convergence after 20 iterations\n"
-                              " ## ENTER: 1=restart, 4=ITERATE, 9=stop:");
+    size_t bound = r.out.find(
+        " !!! no convergence after 20 iterations\n"
+        " ## ENTER: 1=restart, 4=ITERATE, 9=stop:");
     ASSERT_NE(bound, std::string::npos);
     std::string before = r.out.substr(0, bound);
     std::string after = r.out.substr(bound);
@@ -279,8 +283,7 @@ TEST(FinalMenu, EndOfInputAtTheIterationBound)
     workdir w;
     std::string bad = script::reset + script::example + std::string(8, '\n') +
                       "80 0\n" + script::result + script::next + "\n" +
-                      "60 0\n" + script::result + script::next +
-                      script::lunar;
+                      "60 0\n" + script::result + script::next + script::lunar;
     session r = runsession(w, bad, 20);
     ASSERT_FALSE(r.timedout);
     EXPECT_EQ(r.code, 1);
@@ -292,12 +295,12 @@ TEST(Close, ClosingBlockEndsWithExitZeroEvenAtEndOfInput)
 {
     workdir w;
     // Stop after sight 1; the closing wait meets the end of input.
-    session r = runsession(w, script::reset + script::example +
-                                  script::sight1 + script::result + "9\n");
+    session r = runsession(w, script::reset + script::example + script::sight1 +
+                                  script::result + "9\n");
     EXPECT_EQ(r.code, 0);
     EXPECT_FALSE(has(r.out, "end of input"));
     const std::string tail = "\n\n           --- END ---\n";
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
 }
 
-}  // namespace
+} // namespace

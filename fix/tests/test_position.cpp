@@ -25,7 +25,7 @@ struct lopcase {
     int bad;
 };
 
-}  // namespace
+} // namespace
 
 TEST(lopfix, FixLiesOnBothLinesOrIsPointTwoWhenParallel)
 {
@@ -35,8 +35,8 @@ TEST(lopfix, FixLiesOnBothLinesOrIsPointTwoWhenParallel)
         {"perpendicular 45/135", 44.7, -17.2, 45.0, 44.9, -17.0, 135.0, 0},
         {"perpendicular Moon 240, Sun 120", -10.5, -96.0, 240.0, -10.7, -96.2,
          120.0, 0},
-        {"east-west 90/270 lines are parallel", 0.0, 0.0, 90.0, 0.5, 0.5,
-         270.0, 1},
+        {"east-west 90/270 lines are parallel", 0.0, 0.0, 90.0, 0.5, 0.5, 270.0,
+         1},
         {"both east-west 0/180", 44.7, -17.2, 0.0, 44.9, -17.0, 180.0, 1},
         {"nearly parallel 10/190.5", 44.7, -17.2, 10.0, 44.9, -17.0, 190.5, 1},
         {"same azimuth", 44.7, -17.2, 33.0, 44.9, -17.0, 33.0, 1},
@@ -69,12 +69,14 @@ TEST(lopfix, EastWestLineMeetsNorthSouthLine)
     double fixlat, fixlon, k, x;
     int badlop = 0;
     EXPECT_EQ(lopfix(10.0, 20.0, 0.05, 10.5, 20.3, 90.0, fixlat, fixlon, k, x,
-                     badlop), 0);
+                     badlop),
+              0);
     EXPECT_DOUBLE_EQ(fixlat, 10.0);
     EXPECT_NEAR(fixlon, 20.3, 1e-12);
     // The same with the lines swapped (line 2 east-west, azimuth 180.05).
     EXPECT_EQ(lopfix(10.5, 20.3, 270.0, 10.0, 20.0, 180.05, fixlat, fixlon, k,
-                     x, badlop), 0);
+                     x, badlop),
+              0);
     EXPECT_DOUBLE_EQ(fixlat, 10.0);
     EXPECT_NEAR(fixlon, 20.3, 1e-12);
     EXPECT_EQ(badlop, 0);
@@ -93,13 +95,15 @@ TEST(lopfix, LinesAcrossTheDateLine)
     ASSERT_GT(lon2, 0.0);
     double fixlat, fixlon, kk, x;
     int badlop = 0;
-    EXPECT_EQ(lopfix(lat1, lon1, zn1, lat2, lon2, zn2, fixlat, fixlon, kk, x,
-                     badlop), 0);
+    EXPECT_EQ(
+        lopfix(lat1, lon1, zn1, lat2, lon2, zn2, fixlat, fixlon, kk, x, badlop),
+        0);
     EXPECT_NEAR(fixlat, flat, 1e-9);
     EXPECT_NEAR(fixlon, flon, 1e-9);
     // And with the points given the other way round.
-    EXPECT_EQ(lopfix(lat2, lon2, zn2, lat1, lon1, zn1, fixlat, fixlon, kk, x,
-                     badlop), 0);
+    EXPECT_EQ(
+        lopfix(lat2, lon2, zn2, lat1, lon1, zn1, fixlat, fixlon, kk, x, badlop),
+        0);
     EXPECT_NEAR(fixlat, flat, 1e-9);
     EXPECT_NEAR(fixlon, flon, 1e-9);
 }
@@ -144,7 +148,7 @@ std::string fixpage(fixstate& s)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(lunarresult, FixAndItsDistanceFromTheRenewedPosition)
 {
@@ -159,16 +163,17 @@ TEST(lunarresult, FixAndItsDistanceFromTheRenewedPosition)
     EXPECT_EQ(s.worksight.latdeg, 44);
     EXPECT_NEAR(s.worksight.latmin, 46.8, 1e-9);
     EXPECT_EQ(s.worksight.londeg, -17);
-    EXPECT_TRUE(has(p, "   Astro-Navigation by  LUNAR DISTANCE\n"
-                       " ~~~~~~~~~~~~~~~ LUNAR RESULT ~~~~~~~~~~~~~\n"
-                       " Year: 2017   Month: 6   Day: 17\n"
-                       " ==> TIME-UTC: 3h 57m 14s, Delta_T: 68.59\n"
-                       " JulianDay [incl.Delta_T]= 2457921.6655392\n"
-                       " Temperature= 16.1C  Pressure= 1026.4hPa\n"
-                       " MOON: SDa= 15.70', Planet= Venus\n"
-                       " Final Position Error =  3.00 naut. miles\n"
-                       "\n ==> Approximate POSITION Fixed:\n"
-                       "    Latitude  =   44 deg 46.80' \n"))
+    EXPECT_TRUE(has(p,
+                    "   Astro-Navigation by  LUNAR DISTANCE\n"
+                    " ~~~~~~~~~~~~~~~ LUNAR RESULT ~~~~~~~~~~~~~\n"
+                    " Year: 2017   Month: 6   Day: 17\n"
+                    " ==> TIME-UTC: 3h 57m 14s, Delta_T: 68.59\n"
+                    " JulianDay [incl.Delta_T]= 2457921.6655392\n"
+                    " Temperature= 16.1C  Pressure= 1026.4hPa\n"
+                    " MOON: SDa= 15.70', Planet= Venus\n"
+                    " Final Position Error =  3.00 naut. miles\n"
+                    "\n ==> Approximate POSITION Fixed:\n"
+                    "    Latitude  =   44 deg 46.80' \n"))
         << p;
     EXPECT_FALSE(has(p, "SUN_R/S"));
     EXPECT_FALSE(has(p, "Lunar Dist."));
@@ -230,13 +235,15 @@ TEST(lunarresult, ConditionalLinesOfThePage)
         s.worksight.star = 47;
         s.badlop = 1;
         std::string p = fixpage(s);
-        EXPECT_TRUE(has(p, " MOON: SDa= 15.70', Star= 47 > Regulus \n"
-                           " Lunar Dist. measured = 48 deg 7.0'\n"
-                           " Lunar Dist. (Almanac)= 48 deg 30' 0.00''\n"
-                           " LUNAR DIST. CLEARED  = 48 deg 15' 0.00''\n"))
+        EXPECT_TRUE(has(p,
+                        " MOON: SDa= 15.70', Star= 47 > Regulus \n"
+                        " Lunar Dist. measured = 48 deg 7.0'\n"
+                        " Lunar Dist. (Almanac)= 48 deg 30' 0.00''\n"
+                        " LUNAR DIST. CLEARED  = 48 deg 15' 0.00''\n"))
             << p;
-        EXPECT_TRUE(has(p, " !!! Observations not independent !!!\n"
-                           " !!! Result probably not good !!!\n\n"));
+        EXPECT_TRUE(has(p,
+                        " !!! Observations not independent !!!\n"
+                        " !!! Result probably not good !!!\n\n"));
         EXPECT_EQ(s.badlop, 0);
     }
 }
@@ -288,12 +295,13 @@ void samevertical(const bodyplace& a, const bodyplace& b, double beyond,
     for (int i = 0; i < 3; ++i) u[i] = -(v[i] - d * m[i]);
     const double n = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     double o[3];
-    for (int i = 0; i < 3; ++i) o[i] = cosd(beyond) * m[i] + sind(beyond) * u[i] / n;
+    for (int i = 0; i < 3; ++i)
+        o[i] = cosd(beyond) * m[i] + sind(beyond) * u[i] / n;
     lat = std::asin(o[2]) * 180.0 / 3.141592653589793;
     lon = std::atan2(o[1], o[0]) * 180.0 / 3.141592653589793;
 }
 
-}  // namespace
+} // namespace
 
 TEST(lunarresult, BodiesInOneVerticalGiveABadIntersection)
 {
@@ -319,11 +327,14 @@ TEST(lunarresult, BodiesInOneVerticalGiveABadIntersection)
     testsupport::LiveChild p = liveprog(w);
     p.type(scriptsights(n) + "\n\n" + scriptdistance(n));
     // The error waits even in automatic mode; the page then warns.
-    ASSERT_TRUE(p.waitNext("\n!!! ERROR 4, bad intersection of position lines!\n", 20));
+    ASSERT_TRUE(
+        p.waitNext("\n!!! ERROR 4, bad intersection of position lines!\n", 20));
     p.type("\n");
     ASSERT_TRUE(p.waitNext(" ~~~~~~~~~~~~~~~ LUNAR RESULT ~~~~~~~~~~~~~\n", 5));
-    ASSERT_TRUE(p.waitNext(" !!! Observations not independent !!!\n"
-                          " !!! Result probably not good !!!\n\n", 5));
+    ASSERT_TRUE(
+        p.waitNext(" !!! Observations not independent !!!\n"
+                   " !!! Result probably not good !!!\n\n",
+                   5));
     session r = p.finish(10);
-    EXPECT_EQ(r.code, 1);  // end of input at the next wait
+    EXPECT_EQ(r.code, 1); // end of input at the next wait
 }

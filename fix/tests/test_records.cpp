@@ -33,16 +33,19 @@ TEST(StartUp, FirstStartInEmptyDirectory)
     session r = runsession(w, "\n\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(has(r.out, " >skip> \n \n"));
-    EXPECT_TRUE(has(r.out, " LUNAR DISTANCE for Astro-Navigation. V13 \n"
-                           " ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ \n"));
-    EXPECT_TRUE(has(r.out, " (Delta-T prediction from file zuvuruve0x0.txt).\n\n"
-                           "  To RESET files 0x1,0x2 enter: '1' ==>"
-                           " OK, - No RESET of files 0x0,0x1,0x2.txt\n"
-                           "            ... hit ENTER to continue: \n"));
+    EXPECT_TRUE(has(r.out,
+                    " LUNAR DISTANCE for Astro-Navigation. V13 \n"
+                    " ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ \n"));
+    EXPECT_TRUE(has(r.out,
+                    " (Delta-T prediction from file zuvuruve0x0.txt).\n\n"
+                    "  To RESET files 0x1,0x2 enter: '1' ==>"
+                    " OK, - No RESET of files 0x0,0x1,0x2.txt\n"
+                    "            ... hit ENTER to continue: \n"));
     EXPECT_TRUE(has(r.out, " ~~~~~~~~~~~~+~~ E X A M P L E  ~~~~~~~~~~~~~ \n"));
     // The run stops at the wait of the EXAMPLE page.
-    EXPECT_TRUE(has(r.out, "            ... hit ENTER to continue: \n"
-                           "\n !!! end of input: run stopped\n"));
+    EXPECT_TRUE(has(r.out,
+                    "            ... hit ENTER to continue: \n"
+                    "\n !!! end of input: run stopped\n"));
     EXPECT_EQ(r.out.substr(r.out.size() - std::string(stopline).size()),
               stopline);
 
@@ -69,7 +72,8 @@ TEST(StartUp, EndOfInputAtOnce)
     ASSERT_FALSE(r.timedout);
     EXPECT_EQ(r.code, 1);
     const std::string& out = r.out;
-    EXPECT_TRUE(has(out, "  To RESET files 0x1,0x2 enter: '1' ==>\n !!! end of input"));
+    EXPECT_TRUE(
+        has(out, "  To RESET files 0x1,0x2 enter: '1' ==>\n !!! end of input"));
     EXPECT_FALSE(w.exists("zuvuruve0x1.txt"));
 }
 
@@ -82,14 +86,15 @@ TEST(ResetDialogue, YesDeletesBothSightFilesAndRecreatesFileOneAtLoad)
     // "1" and its line end, "n" (keep 0x0) and its line end, the final wait.
     session r = runsession(w, "1\nn\n\n");
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(has(r.out, "  To RESET files 0x1,0x2 enter: '1' ==>"
-                           " OK, + RESETTiNG files 0x1 and 0x2.txt\n"
-                           "  To RESET file 0x0 enter: '2' ) ==>"
-                           " OK, - No RESET of file 0x0.txt\n"
-                           "            ... hit ENTER to continue: \n"));
+    EXPECT_TRUE(has(r.out,
+                    "  To RESET files 0x1,0x2 enter: '1' ==>"
+                    " OK, + RESETTiNG files 0x1 and 0x2.txt\n"
+                    "  To RESET file 0x0 enter: '2' ) ==>"
+                    " OK, - No RESET of file 0x0.txt\n"
+                    "            ... hit ENTER to continue: \n"));
     EXPECT_FALSE(has(r.out, "PROTECTED"));
-    EXPECT_EQ(w.read("zuvuruve0x1.txt"), file1defaults);  // built-in values
-    EXPECT_FALSE(w.exists("zuvuruve0x2.txt"));  // only when sight 2 is loaded
+    EXPECT_EQ(w.read("zuvuruve0x1.txt"), file1defaults); // built-in values
+    EXPECT_FALSE(w.exists("zuvuruve0x2.txt")); // only when sight 2 is loaded
     EXPECT_TRUE(w.exists("zuvuruve0x0.txt"));
     // The EXAMPLE page shows the built-in record, not the deleted one.
     EXPECT_TRUE(has(r.out, " Year: 2017   Month: 6   Day: 17\n"));
@@ -101,11 +106,12 @@ TEST(ResetDialogue, FirstStartReportsMissingFilesAndDeletesDeltaFile)
     session r = runsession(w, "r\n2\n\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(countof(r.out, "possibly PROTECTED\n"), 2);
-    EXPECT_TRUE(has(r.out, " OK, + RESETTiNG files 0x1 and 0x2.txt\n"
-                           " !!! file zuvuruve0x1.txt possibly PROTECTED\n"
-                           " !!! file zuvuruve0x2.txt possibly PROTECTED\n"
-                           "  To RESET file 0x0 enter: '2' ) ==>"
-                           " OK, + RESETTiNG file 0x0.txt\n"));
+    EXPECT_TRUE(has(r.out,
+                    " OK, + RESETTiNG files 0x1 and 0x2.txt\n"
+                    " !!! file zuvuruve0x1.txt possibly PROTECTED\n"
+                    " !!! file zuvuruve0x2.txt possibly PROTECTED\n"
+                    "  To RESET file 0x0 enter: '2' ) ==>"
+                    " OK, + RESETTiNG file 0x0.txt\n"));
     EXPECT_FALSE(has(r.out, "WRITE PROTECTED"));
     // Deleted after the start had made it; nothing rebuilds it before the
     // EXAMPLE page.
@@ -138,9 +144,8 @@ TEST(SightFiles, FileTwoCreatedAtFirstLoadOfSightTwo)
     workdir w;
     // Sight 1 on its defaults, then the run stops at the body page of
     // sight 2.
-    session r = runsession(w, script::reset + script::example +
-                                  script::sight1 + script::result +
-                                  script::next);
+    session r = runsession(w, script::reset + script::example + script::sight1 +
+                                  script::result + script::next);
     EXPECT_EQ(r.code, 1);
     std::string f1 = w.read("zuvuruve0x1.txt");
     std::string f2 = w.read("zuvuruve0x2.txt");
@@ -156,7 +161,8 @@ TEST(SightFiles, FileTwoCreatedAtFirstLoadOfSightTwo)
     EXPECT_EQ(lineof(f2, 10), "");
     // File 1 was rewritten by the reduction: the typed (default) values and
     // the new intercept and azimuth.
-    for (int n = 1; n <= 7; ++n) EXPECT_EQ(lineof(f1, n), lineof(file1defaults, n));
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(lineof(f1, n), lineof(file1defaults, n));
     EXPECT_NE(lineof(f1, 8), "0.000000 180.000000 3.141593 ");
 }
 
@@ -164,18 +170,19 @@ TEST(SightFiles, FileTwoCreatedAtFirstLoadOfSightTwo)
 // every later field keep their values.
 TEST(SightFiles, UnreadableFieldKeepsItAndTheRest)
 {
-    const char* const bad[] = {"abc", "nan", "inf", "-infinity", "1e999",
-                               "0x10"};
+    const char* const bad[] = {"abc",       "nan",   "inf",
+                               "-infinity", "1e999", "0x10"};
     for (const char* b : bad) {
         workdir w;
         w.write("zuvuruve0x1.txt", std::string("2001 2 3 \n4 5 6 \n44 ") + b +
                                        " \n-5 -3.000000 \n3 7 \n");
         session r = runsession(w, script::reset);
         EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(has(r.out, " Year: 2001   Month: 2   Day: 3\n\n"
-                               " Time-UTC:  4 h 5 min 6 sec \n\n"
-                               " Latitude:  44 deg 46.99' \n\n"
-                               " Longitude: -17 deg -11.60' \n"))
+        EXPECT_TRUE(has(r.out,
+                        " Year: 2001   Month: 2   Day: 3\n\n"
+                        " Time-UTC:  4 h 5 min 6 sec \n\n"
+                        " Latitude:  44 deg 46.99' \n\n"
+                        " Longitude: -17 deg -11.60' \n"))
             << b;
     }
 }
@@ -186,16 +193,18 @@ TEST(SightFiles, ReadsWhateverTheLineBreaks)
     w.write("zuvuruve0x1.txt",
             "2001 2 3 4 5 6 -12 -30.5 33 0.25 3 7 40 1.5 0 2.5 3.5 "
             "1 123.5 3.14 20 1000 47.5 -1");
-    session r = runsession(w, script::reset + script::example +
-                                  std::string(6, '\n'));
+    session r =
+        runsession(w, script::reset + script::example + std::string(6, '\n'));
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(has(r.out, " Latitude:  -12 deg -30.50' \n\n"
-                           " Longitude: 33 deg 0.25' \n\n"
-                           " Sextant viewed: Ha= 40 deg 2.10' \n"));
+    EXPECT_TRUE(has(r.out,
+                    " Latitude:  -12 deg -30.50' \n\n"
+                    " Longitude: 33 deg 0.25' \n\n"
+                    " Sextant viewed: Ha= 40 deg 2.10' \n"));
     EXPECT_TRUE(has(r.out, " => Azimut direction: 123.50 deg \n"));
     // Temperature and pressure from the file reach the earth conditions.
-    EXPECT_TRUE(has(r.out, "    Temperature = 20.0 deg Celsius \n"
-                           "    Pressure    = 1000.0 hPa. \n"));
+    EXPECT_TRUE(has(r.out,
+                    "    Temperature = 20.0 deg Celsius \n"
+                    "    Pressure    = 1000.0 hPa. \n"));
     // Index correction and height of eye.
     EXPECT_TRUE(has(r.out, "\n###> Index correction(sext) Ic: 2.50' \n"));
 }
@@ -205,9 +214,8 @@ TEST(SightFiles, ReadOnlyFileStaysUnchanged)
     workdir w;
     w.write("zuvuruve0x1.txt", file1defaults);
     ::chmod(w.file("zuvuruve0x1.txt").c_str(), 0444);
-    session r = runsession(w, script::reset + script::example +
-                                  "2018 1 2\n" + std::string(8, '\n') +
-                                  script::result);
+    session r = runsession(w, script::reset + script::example + "2018 1 2\n" +
+                                  std::string(8, '\n') + script::result);
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(has(r.out, " !!! file zuvuruve0x1.txt not written\n"));
     EXPECT_EQ(w.read("zuvuruve0x1.txt"), file1defaults);
@@ -218,9 +226,8 @@ TEST(SightFiles, SymbolicLinkIsReplacedNotFollowed)
     workdir w;
     w.write("target.txt", "precious\n");
     ASSERT_EQ(::symlink("target.txt", w.file("zuvuruve0x1.txt").c_str()), 0);
-    session r = runsession(w, script::reset + script::example +
-                                  "2018 1 2\n" + std::string(8, '\n') +
-                                  script::result);
+    session r = runsession(w, script::reset + script::example + "2018 1 2\n" +
+                                  std::string(8, '\n') + script::result);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(w.read("target.txt"), "precious\n");
     struct stat st;
@@ -241,11 +248,12 @@ TEST(SightFiles, UnreadableFileIsLeftAlone)
             ::mkdir(w.file("zuvuruve0x1.txt").c_str(), 0755);
         }
         // Sight 1 twice (observation menu 1 loads it again).
-        session r = runsession(w, script::reset + script::example +
-                                      script::sight1 + script::result + "1\n" +
-                                      script::example);
+        session r =
+            runsession(w, script::reset + script::example + script::sight1 +
+                              script::result + "1\n" + script::example);
         EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(countof(r.out, " !!! file zuvuruve0x1.txt not readable\n"), 1);
+        EXPECT_EQ(countof(r.out, " !!! file zuvuruve0x1.txt not readable\n"),
+                  1);
         EXPECT_TRUE(has(r.out, " !!! file zuvuruve0x1.txt not written\n"));
         // The values in memory are the built-in ones.
         EXPECT_TRUE(has(r.out, " Year: 2017   Month: 6   Day: 17\n"));
@@ -266,7 +274,7 @@ TEST(SightFiles, NoTemporaryFilesLeftBehind)
         (void)e;
         ++n;
     }
-    EXPECT_EQ(n, 3);  // zuvuruve0x0.txt, 0x1 and 0x2
+    EXPECT_EQ(n, 3); // zuvuruve0x0.txt, 0x1 and 0x2
 }
 
-}  // namespace
+} // namespace

@@ -35,8 +35,11 @@ TEST(reducecalc, EquationOfTimeFields)
         double e;
         int m;
         double s;
-    } const cases[] = {{-0.005, 0, -18.0}, {-0.105, -6, 18.0}, {0.105, 6, 18.0},
-                       {0.005, 0, 18.0},   {0.0, 0, 0.0}};
+    } const cases[] = {{-0.005, 0, -18.0},
+                       {-0.105, -6, 18.0},
+                       {0.105, 6, 18.0},
+                       {0.005, 0, 18.0},
+                       {0.0, 0, 0.0}};
     for (auto& c : cases) {
         int m;
         double s;
@@ -52,8 +55,10 @@ TEST(reducecalc, LunarPassHelpers)
     struct {
         double t;
         int h, m, s;
-    } const times[] = {{3.9999, 3, 59, 60}, {-0.51, 0, -30, -35},
-                       {25.5, 25, 30, 0},   {8.0, 8, 0, 0}};
+    } const times[] = {{3.9999, 3, 59, 60},
+                       {-0.51, 0, -30, -35},
+                       {25.5, 25, 30, 0},
+                       {8.0, 8, 0, 0}};
     for (auto& c : times) {
         int h, m, s;
         hourfields(c.t, h, m, s);
@@ -116,7 +121,7 @@ std::string ephempage(fixstate s)
     return GetCapturedStdout();
 }
 
-}  // namespace
+} // namespace
 
 TEST(reducepages, InterceptLimitsOfTheResultAndFinalPages)
 {
@@ -143,12 +148,12 @@ TEST(reducepages, InterceptLimitsOfTheResultAndFinalPages)
         SCOPED_TRACE(c.icpt);
         s.icpt = c.icpt;
         const std::string r = resultpage(s);
-        EXPECT_TRUE(has(r, std::string(c.result) +
-                               " ==> Azimut   = 127.50 degrees\n"))
+        EXPECT_TRUE(
+            has(r, std::string(c.result) + " ==> Azimut   = 127.50 degrees\n"))
             << r;
         const std::string f = finalpage(s);
-        EXPECT_TRUE(has(f, std::string(c.final) +
-                               " ==> Azimut   = 127.50 degrees  \n"))
+        EXPECT_TRUE(
+            has(f, std::string(c.final) + " ==> Azimut   = 127.50 degrees  \n"))
             << f;
     }
 }
@@ -160,11 +165,13 @@ TEST(reducepages, ResultPageInAutomaticModeIsWholeAndReadsNothing)
     EXPECT_EQ(r.substr(r.size() - 76),
               " ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n"
               "     ... hit ENTER to continue ");
-    EXPECT_TRUE(has(r, " Sext. calculat: Hc= 25 deg 15.00' Moon_2\n"
-                       "                 Hc= 25 deg 15' 0.00''\n"));
+    EXPECT_TRUE(has(r,
+                    " Sext. calculat: Hc= 25 deg 15.00' Moon_2\n"
+                    "                 Hc= 25 deg 15' 0.00''\n"));
     s.worksight.body = 8;
     s.worksight.star = 47;
-    EXPECT_TRUE(has(resultpage(s), " Sext. calculat. Hc= 25 deg 15.00' Star_47\n"));
+    EXPECT_TRUE(
+        has(resultpage(s), " Sext. calculat. Hc= 25 deg 15.00' Star_47\n"));
 }
 
 TEST(reducepages, StarLinesOfTheEphemeridesPage)
@@ -172,16 +179,18 @@ TEST(reducepages, StarLinesOfTheEphemeridesPage)
     fixstate s = reduced();
     s.worksight.body = 8;
     s.gha = 123.5;
-    s.ra = -45.25;  // the star routine gives (-180, 180]
+    s.ra = -45.25; // the star routine gives (-180, 180]
     s.sha = 45.25;
     s.worksight.star = 47;
     std::string p = ephempage(s);
     EXPECT_TRUE(has(p, " GHA_STAR 47 > Regulus"));
-    EXPECT_TRUE(has(p, "= 123 deg 30' 0.00''\n GHA (dec.) = 123.50000000 deg \n"));
-    EXPECT_TRUE(has(p, " Rectascension = 314.75000000 deg \n"
-                       " Rectascension = 20 hour 59 m 0.00 s\n"
-                       " SHA (star)= 45 deg 15' 0.00'' \n"));
-    s.worksight.star = 43;  // Polaris: degrees and decimal minutes
+    EXPECT_TRUE(
+        has(p, "= 123 deg 30' 0.00''\n GHA (dec.) = 123.50000000 deg \n"));
+    EXPECT_TRUE(has(p,
+                    " Rectascension = 314.75000000 deg \n"
+                    " Rectascension = 20 hour 59 m 0.00 s\n"
+                    " SHA (star)= 45 deg 15' 0.00'' \n"));
+    s.worksight.star = 43; // Polaris: degrees and decimal minutes
     p = ephempage(s);
     EXPECT_TRUE(has(p, " GHA_STAR 43 > POLARIS")) << p;
     EXPECT_TRUE(has(p, "= 123 deg 30.00'\n GHA (dec.) = ")) << p;
@@ -231,9 +240,9 @@ struct dms {
 
 // The Result page (title to its last text) and the Ephemerides page of a
 // sight, from direct calls of the ephemerides and the sight reduction.
-void expectedpages(const navsight& n, int obsno, int body, int star,
-                   int hsdeg, double hsmin, double lat, double lon,
-                   std::string& result, std::string& ephem)
+void expectedpages(const navsight& n, int obsno, int body, int star, int hsdeg,
+                   double hsmin, double lat, double lon, std::string& result,
+                   std::string& ephem)
 {
     const double deltat = deltatime(n.year, 1);
     const int Y = n.year, M = n.month, D = n.day, h = n.hour, mi = n.minute,
@@ -253,10 +262,12 @@ void expectedpages(const navsight& n, int obsno, int body, int star,
     const double hs = std::floor(hsdeg + 0.00000001) + hsmin / 60.0;
     double lha, hc, zn, par, dip, refr, sda, corr;
     HcAz(lat, lon, dec, gha, lha, hc, zn);
-    const double ho = std::fabs(BESCHICKUNG(1, body, lat, zn, hs, n.ic, n.temp,
-                                            n.press, n.eye, sd, hp, par, dip,
-                                            refr, sda, corr));
-    const double m = (body == 0 || body == 2) ? 1.0 : (body == 1 || body == 3) ? -1.0 : 0.0;
+    const double ho =
+        std::fabs(BESCHICKUNG(1, body, lat, zn, hs, n.ic, n.temp, n.press,
+                              n.eye, sd, hp, par, dip, refr, sda, corr));
+    const double m = (body == 0 || body == 2)   ? 1.0
+                     : (body == 1 || body == 3) ? -1.0
+                                                : 0.0;
     const double ha = hs + n.ic / 60.0 - dip / 60.0 + m * sda / 60.0;
     HcAz(lat, lon, dec, gha, lha, hc, zn);
     const double icpt = (ho - hc) * 60.0;
@@ -272,18 +283,23 @@ void expectedpages(const navsight& n, int obsno, int body, int star,
     result += fmt(" Time-UTC:  %d h %d min %d sec \n", h, mi, se);
     result += fmt(" Latitude:  %d deg %.2f' \n", latdeg, latmin);
     result += fmt(" Longitude: %d deg %.2f' \n", londeg, lonmin);
-    result += fmt(" Index corr. Ic: %.2f'  Height of eye: %.2fm \n", n.ic, n.eye);
+    result +=
+        fmt(" Index corr. Ic: %.2f'  Height of eye: %.2fm \n", n.ic, n.eye);
     result += fmt(" Sextant viewed: Hs= %d deg %3.2f'\n", Hs.d, Hs.dm);
     result += fmt(" Sextant appar.: Ha= %d deg %3.2f'\n", Ha.d, Ha.dm);
     result += fmt(" Sextant corr. : Ho= %d deg %3.2f'\n", Ho.d, Ho.dm);
     if (body == 0 || body == 1)
-        result += fmt(" Sext. calculat: Hc= %d deg %3.2f' SUN_%d\n", Hc.d, Hc.dm, body);
+        result += fmt(" Sext. calculat: Hc= %d deg %3.2f' SUN_%d\n", Hc.d,
+                      Hc.dm, body);
     else if (body == 2 || body == 3)
-        result += fmt(" Sext. calculat: Hc= %d deg %3.2f' Moon_%d\n", Hc.d, Hc.dm, body);
+        result += fmt(" Sext. calculat: Hc= %d deg %3.2f' Moon_%d\n", Hc.d,
+                      Hc.dm, body);
     else if (body <= 7)
-        result += fmt(" Sext. calculat: Hc= %d deg %3.2f' Planet_%d\n", Hc.d, Hc.dm, body);
+        result += fmt(" Sext. calculat: Hc= %d deg %3.2f' Planet_%d\n", Hc.d,
+                      Hc.dm, body);
     else
-        result += fmt(" Sext. calculat. Hc= %d deg %3.2f' Star_%d\n", Hc.d, Hc.dm, star);
+        result += fmt(" Sext. calculat. Hc= %d deg %3.2f' Star_%d\n", Hc.d,
+                      Hc.dm, star);
     result += fmt("                 Hc= %d deg %d' %.2f''\n", Hc.d, Hc.m, Hc.s);
     if (icpt < 0)
         result += fmt(" ==> Position = %6.2f miles, away from star\n", icpt);
@@ -305,7 +321,8 @@ void expectedpages(const navsight& n, int obsno, int body, int star,
     ephem += fmt(" ============ JDE = %.7f ============\n", jde);
     const char* name = body <= 1 ? "SUN" : body <= 3 ? "MOON" : "VENUS";
     if (body == 8)
-        ephem += fmt(" GHA_STAR%s= %d deg %d' %.2f''\n", starnames[star], G.d, G.m, G.s);
+        ephem += fmt(" GHA_STAR%s= %d deg %d' %.2f''\n", starnames[star], G.d,
+                     G.m, G.s);
     else
         ephem += fmt(" GHA of %s = %d deg %d' %.2f''\n", name, G.d, G.m, G.s);
     ephem += fmt(" GHA (dec.) = %.8f deg \n", gha);
@@ -314,26 +331,33 @@ void expectedpages(const navsight& n, int obsno, int body, int star,
     ephem += fmt(" Declination = %d deg %d' %.2f''\n", De.d, De.m, De.s);
     ephem += fmt(" Rectascension = %.8f deg \n", norm360(ra));
     ephem += fmt(" Rectascension = %d hour %d m %.2f s\n", Rh.d, Rh.m, Rh.s);
-    if (body == 8) ephem += fmt(" SHA (star)= %d deg %d' %.2f'' \n", S.d, S.m, S.s);
+    if (body == 8)
+        ephem += fmt(" SHA (star)= %d deg %d' %.2f'' \n", S.d, S.m, S.s);
     ephem += fmt(" GAST (appar. Sid.Time) = %.8f deg \n", gast);
-    ephem += fmt(" GAST = 'Aries'         =  %d deg %d' %.2f'' \n", A.d, A.m, A.s);
-    ephem += fmt(" GMST  (mean Sid.Time)  =  %d deg %d' %.2f'' \n", Gm.d, Gm.m, Gm.s);
+    ephem +=
+        fmt(" GAST = 'Aries'         =  %d deg %d' %.2f'' \n", A.d, A.m, A.s);
+    ephem += fmt(" GMST  (mean Sid.Time)  =  %d deg %d' %.2f'' \n", Gm.d, Gm.m,
+                 Gm.s);
     const double e = equ_of_time(h, mi, se, gast, sunra);
     const dms E(e);
     double es = (60.0 * e - E.m) * 60.0;
     if (E.m != 0) es = std::fabs(es);
-    ephem += fmt(" EoT= %dm %.2fs;   DELTA-T = %.2f sec(+-1)\n", E.m, es, deltat);
-    ephem += fmt(" delta_psi=%.2f''; delta_eps=%.2f''\n", dpsi * 3600, deps * 3600);
+    ephem +=
+        fmt(" EoT= %dm %.2fs;   DELTA-T = %.2f sec(+-1)\n", E.m, es, deltat);
+    ephem +=
+        fmt(" delta_psi=%.2f''; delta_eps=%.2f''\n", dpsi * 3600, deps * 3600);
     ephem += fmt(" Ecliptic Obliquity eps=%.8f deg\n", eps);
-    ephem += fmt(" Sext.: Ha=%dd%.1f' Ho=%dd%.1f' Hcalc=%dd%.1f'\n", Ha.d, Ha.dm,
-                 Ho.d, Ho.dm, Hc.d, Hc.dm);
-    ephem += fmt(" S_Correction= %.2f'; Index= %.2f' SDa=%.2f'\n", corr, n.ic, sda);
-    ephem += fmt(" Dip= %.2f' Refr= %.2f' HP= %.2f'[max:%.2f]\n", dip, refr, par, hp);
+    ephem += fmt(" Sext.: Ha=%dd%.1f' Ho=%dd%.1f' Hcalc=%dd%.1f'\n", Ha.d,
+                 Ha.dm, Ho.d, Ho.dm, Hc.d, Hc.dm);
+    ephem +=
+        fmt(" S_Correction= %.2f'; Index= %.2f' SDa=%.2f'\n", corr, n.ic, sda);
+    ephem += fmt(" Dip= %.2f' Refr= %.2f' HP= %.2f'[max:%.2f]\n", dip, refr,
+                 par, hp);
     ephem += " Precision:+-1'',see: NASA-JPL 'HORIZONS'\n";
     ephem += " ==============================================\n";
 }
 
-}  // namespace
+} // namespace
 
 TEST(reducepages, PagesOfBothSightsEqualDirectLibraryCalls)
 {
@@ -352,7 +376,7 @@ TEST(reducepages, PagesOfBothSightsEqualDirectLibraryCalls)
     makereadings(sun, 2017, 6, 17, 8, 0, 0, 44.0 + 46.99 / 60.0,
                  -(17.0 + 11.6 / 60.0));
     sights.push_back(sun);
-    sights.push_back(navsight{});  // Venus
+    sights.push_back(navsight{}); // Venus
     navsight star;
     star.body2 = 8;
     star.star = 27;
@@ -363,7 +387,7 @@ TEST(reducepages, PagesOfBothSightsEqualDirectLibraryCalls)
 
     std::vector<std::string> scripts;
     for (const navsight& n : sights)
-        scripts.push_back(scriptsights(n) + "\n9\n\n");  // stop after sight 2
+        scripts.push_back(scriptsights(n) + "\n9\n\n"); // stop after sight 2
     std::vector<workdir> dirs(scripts.size());
     const std::vector<session> runs = runsessions(dirs, scripts, 30);
     for (size_t i = 0; i < sights.size(); ++i) {
@@ -374,8 +398,10 @@ TEST(reducepages, PagesOfBothSightsEqualDirectLibraryCalls)
         const double lat = n.latdeg + n.latmin / 60.0;
         const double lon = n.londeg + n.lonmin / 60.0;
         std::string r1, e1, r2, e2;
-        expectedpages(n, 1, n.moonbody, 0, n.hs1deg, n.hs1min, lat, lon, r1, e1);
-        expectedpages(n, 2, n.body2, n.star, n.hs2deg, n.hs2min, lat, lon, r2, e2);
+        expectedpages(n, 1, n.moonbody, 0, n.hs1deg, n.hs1min, lat, lon, r1,
+                      e1);
+        expectedpages(n, 2, n.body2, n.star, n.hs2deg, n.hs2min, lat, lon, r2,
+                      e2);
         // The Ephemerides page follows the Result page's wait at once.
         size_t p1 = out.find(r1 + e1);
         EXPECT_NE(p1, std::string::npos) << out;
@@ -396,9 +422,10 @@ TEST(reducepages, UnusableReductionRestartsFromSightOne)
             "24 14.000000 0 \n1e300 1.830000 \n"
             "0.000000 180.000000 3.141593 \n16.100000 1026.400000 \n");
     session r = runsession(w, std::string(13, '\n'), 10);
-    EXPECT_EQ(r.code, 1);  // end of input at last
-    size_t e = r.out.find("\n !!! ERROR: sight cannot be reduced, values not "
-                          "finite\n hit ENTER to restart!\n");
+    EXPECT_EQ(r.code, 1); // end of input at last
+    size_t e = r.out.find(
+        "\n !!! ERROR: sight cannot be reduced, values not "
+        "finite\n hit ENTER to restart!\n");
     ASSERT_NE(e, std::string::npos) << r.out;
     EXPECT_EQ(r.out.rfind("Sextant appar.", e), std::string::npos);
     EXPECT_NE(r.out.find("E X A M P L E", e), std::string::npos);

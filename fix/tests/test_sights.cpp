@@ -50,7 +50,8 @@ public:
 private:
     void blanks()
     {
-        while (p_ < t_.size() && std::isspace(static_cast<unsigned char>(t_[p_])))
+        while (p_ < t_.size() &&
+               std::isspace(static_cast<unsigned char>(t_[p_])))
             ++p_;
     }
     bool lit(const char* w)
@@ -68,10 +69,15 @@ private:
             char c = t_[p_++];
             if (c == '\\' && p_ < t_.size()) {
                 char e = t_[p_++];
-                if (e == 'n') c = '\n';
-                else if (e == 't') c = '\t';
-                else if (e == 'u') { p_ += 4; c = '?'; }
-                else c = e;
+                if (e == 'n')
+                    c = '\n';
+                else if (e == 't')
+                    c = '\t';
+                else if (e == 'u') {
+                    p_ += 4;
+                    c = '?';
+                } else
+                    c = e;
             }
             out += c;
         }
@@ -88,7 +94,10 @@ private:
             v.k = jvalue::object;
             ++p_;
             blanks();
-            if (t_[p_] == '}') { ++p_; return true; }
+            if (t_[p_] == '}') {
+                ++p_;
+                return true;
+            }
             for (;;) {
                 blanks();
                 std::string key;
@@ -97,8 +106,14 @@ private:
                 if (t_[p_++] != ':') return false;
                 if (!value(v.fields[key])) return false;
                 blanks();
-                if (t_[p_] == ',') { ++p_; continue; }
-                if (t_[p_] == '}') { ++p_; return true; }
+                if (t_[p_] == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (t_[p_] == '}') {
+                    ++p_;
+                    return true;
+                }
                 return false;
             }
         }
@@ -106,20 +121,42 @@ private:
             v.k = jvalue::array;
             ++p_;
             blanks();
-            if (t_[p_] == ']') { ++p_; return true; }
+            if (t_[p_] == ']') {
+                ++p_;
+                return true;
+            }
             for (;;) {
                 v.items.emplace_back();
                 if (!value(v.items.back())) return false;
                 blanks();
-                if (t_[p_] == ',') { ++p_; continue; }
-                if (t_[p_] == ']') { ++p_; return true; }
+                if (t_[p_] == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (t_[p_] == ']') {
+                    ++p_;
+                    return true;
+                }
                 return false;
             }
         }
-        if (c == '"') { v.k = jvalue::string; return text(v.str); }
-        if (lit("null")) { v.k = jvalue::null; return true; }
-        if (lit("true")) { v.k = jvalue::boolean; v.num = 1; return true; }
-        if (lit("false")) { v.k = jvalue::boolean; return true; }
+        if (c == '"') {
+            v.k = jvalue::string;
+            return text(v.str);
+        }
+        if (lit("null")) {
+            v.k = jvalue::null;
+            return true;
+        }
+        if (lit("true")) {
+            v.k = jvalue::boolean;
+            v.num = 1;
+            return true;
+        }
+        if (lit("false")) {
+            v.k = jvalue::boolean;
+            return true;
+        }
         v.k = jvalue::number;
         const char* start = t_.c_str() + p_;
         char* end = nullptr;
@@ -132,7 +169,7 @@ private:
     size_t p_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST(lunarsights, EveryCaseConvergesOnTheTruth)
 {
@@ -206,11 +243,11 @@ TEST(lunarsights, EveryCaseConvergesOnTheTruth)
                                   res.lat(), res.lon());
         const jvalue& tol = c["tolerance_vs_truth"];
         EXPECT_LE(dt, tol["time_s"].num) << "time off by " << dt << " s";
-        EXPECT_LE(dp, tol["position_nm"].num) << "position off by " << dp
-                                              << " nm";
-        std::printf("  %s: time off %.0f s (tolerance %.1f), position off "
-                    "%.2f nm (tolerance %.2f)\n",
-                    id.c_str(), dt, tol["time_s"].num, dp,
-                    tol["position_nm"].num);
+        EXPECT_LE(dp, tol["position_nm"].num)
+            << "position off by " << dp << " nm";
+        std::printf(
+            "  %s: time off %.0f s (tolerance %.1f), position off "
+            "%.2f nm (tolerance %.2f)\n",
+            id.c_str(), dt, tol["time_s"].num, dp, tol["position_nm"].num);
     }
 }

@@ -11,7 +11,8 @@ namespace {
 // frequencies at the given tau.
 void termArguments(double tau, double* out, int n)
 {
-    for (int k = 0; k < n; ++k) out[k] = 1.0 + 0.37 * k + (5.0 + 3.1 * k * k) * tau;
+    for (int k = 0; k < n; ++k)
+        out[k] = 1.0 + 0.37 * k + (5.0 + 3.1 * k * k) * tau;
 }
 
 void BM_cost(benchmark::State& state)
@@ -33,7 +34,13 @@ void BM_norm2pi_single(benchmark::State& state)
     const double x = -std::ldexp(1.2345, static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(norm2pi(x));
 }
-BENCHMARK(BM_norm2pi_single)->Arg(2)->Arg(6)->Arg(10)->Arg(20)->Arg(35)->Arg(55);
+BENCHMARK(BM_norm2pi_single)
+    ->Arg(2)
+    ->Arg(6)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(35)
+    ->Arg(55);
 
 void BM_trunc2(benchmark::State& state)
 {

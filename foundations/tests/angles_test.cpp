@@ -12,10 +12,11 @@ namespace {
 // Bitwise equality, so that 0 and -0 and the last bit are told apart.
 ::testing::AssertionResult SameBits(double expected, double actual)
 {
-    if (std::memcmp(&expected, &actual, sizeof(double)) == 0) return ::testing::AssertionSuccess();
+    if (std::memcmp(&expected, &actual, sizeof(double)) == 0)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "expected " << std::hexfloat << expected << " got " << actual << std::defaultfloat
-           << " (" << actual << ")";
+           << "expected " << std::hexfloat << expected << " got " << actual
+           << std::defaultfloat << " (" << actual << ")";
 }
 
 struct Case1 {
@@ -28,8 +29,16 @@ const double TWOPI = 6.283185307179586;
 TEST(Norm360, CheckValues)
 {
     const Case1 cases[] = {
-        {-30, 330}, {720, 0}, {-360, 0}, {-720.5, 359.5}, {1000000.25, 280.25},
-        {-1e-14, 0}, {0, 0}, {359.5, 359.5}, {360, 0}, {-0.0, 0},
+        {-30, 330},
+        {720, 0},
+        {-360, 0},
+        {-720.5, 359.5},
+        {1000000.25, 280.25},
+        {-1e-14, 0},
+        {0, 0},
+        {359.5, 359.5},
+        {360, 0},
+        {-0.0, 0},
     };
     for (const auto& c : cases) {
         const double r = norm360(c.x);
@@ -53,17 +62,25 @@ TEST(Norm360, HugeAndNonFiniteArgumentsEndPromptly)
 
 TEST(Lim180, CheckValues)
 {
-    const Case1 cases[] = {{180, 180}, {181, -179}, {600, 240}, {-200, -200}, {359.5, -0.5}, {0, 0}};
-    for (const auto& c : cases) EXPECT_EQ(c.want, lim180(c.x)) << "lim180(" << c.x << ")";
+    const Case1 cases[] = {{180, 180},   {181, -179},   {600, 240},
+                           {-200, -200}, {359.5, -0.5}, {0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.want, lim180(c.x)) << "lim180(" << c.x << ")";
 }
 
 TEST(Norm2pi, CheckValuesExact)
 {
     const Case1 cases[] = {
-        {-0.5, 5.783185307179586}, {10, 10}, {-1e-300, TWOPI}, {0, 0}, {1e300, 1e300},
-        {-TWOPI, 0}, {TWOPI, TWOPI},
+        {-0.5, 5.783185307179586},
+        {10, 10},
+        {-1e-300, TWOPI},
+        {0, 0},
+        {1e300, 1e300},
+        {-TWOPI, 0},
+        {TWOPI, TWOPI},
     };
-    for (const auto& c : cases) EXPECT_TRUE(SameBits(c.want, norm2pi(c.x))) << "norm2pi(" << c.x << ")";
+    for (const auto& c : cases)
+        EXPECT_TRUE(SameBits(c.want, norm2pi(c.x))) << "norm2pi(" << c.x << ")";
     EXPECT_TRUE(SameBits(-0.0, norm2pi(-0.0)));
     EXPECT_TRUE(std::isnan(norm2pi(NAN)));
     EXPECT_EQ(INFINITY, norm2pi(INFINITY));
@@ -83,11 +100,18 @@ TEST(Cost, CheckValues)
 TEST(Trunc2, CheckValuesExact)
 {
     const Case1 cases[] = {
-        {6.283185307179586, 0}, {7, 0.7168146928204144}, {-100, 0.5309649148733852},
-        {-1e-16, TWOPI}, {-0.5, 5.783185307179586}, {-1, 5.283185307179586}, {0, 0},
+        {6.283185307179586, 0},
+        {7, 0.7168146928204144},
+        {-100, 0.5309649148733852},
+        {-1e-16, TWOPI},
+        {-0.5, 5.783185307179586},
+        {-1, 5.283185307179586},
+        {0, 0},
     };
-    for (const auto& c : cases) EXPECT_TRUE(SameBits(c.want, trunc2(c.x))) << "trunc2(" << c.x << ")";
-    for (double x : {NAN, INFINITY, -INFINITY}) EXPECT_TRUE(std::isnan(trunc2(x))) << x;
+    for (const auto& c : cases)
+        EXPECT_TRUE(SameBits(c.want, trunc2(c.x))) << "trunc2(" << c.x << ")";
+    for (double x : {NAN, INFINITY, -INFINITY})
+        EXPECT_TRUE(std::isnan(trunc2(x))) << x;
 }
 
 TEST(Trunc2, DiffersFromLiftingByTurns)
@@ -102,10 +126,17 @@ TEST(Dmodx, CheckValues)
     struct C {
         double a, b, want;
     } cases[] = {
-        {6.5, 2, 0.5}, {-6, 3, 0}, {7, -3, 1}, {-7, 3, 2}, {-1, TWOPI, TWOPI - 1},
-        {-1e-20, TWOPI, TWOPI}, {10, 10, 0},
+        {6.5, 2, 0.5},
+        {-6, 3, 0},
+        {7, -3, 1},
+        {-7, 3, 2},
+        {-1, TWOPI, TWOPI - 1},
+        {-1e-20, TWOPI, TWOPI},
+        {10, 10, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.want, dmodx(c.a, c.b)) << "dmodx(" << c.a << ", " << c.b << ")";
+    for (const auto& c : cases)
+        EXPECT_EQ(c.want, dmodx(c.a, c.b))
+            << "dmodx(" << c.a << ", " << c.b << ")";
 }
 
 TEST(DegreeTrig, FactorsAndValues)
@@ -134,9 +165,16 @@ TEST(IntegerConversions, TruncitRoundit)
         double x;
         int t, r;
     } cases[] = {
-        {1.7, 1, 2}, {-1.5, -2, -2}, {-1.2, -1, -1}, {2.5, 2, 3}, {-2.5, -3, -3},
-        {0.0, 0, 0}, {-0.4, 0, 0}, {0.5, 0, 1},
-        {1e12, 2147483647, 2147483647}, {-1e12, -2147483647 - 1, -2147483647 - 1},
+        {1.7, 1, 2},
+        {-1.5, -2, -2},
+        {-1.2, -1, -1},
+        {2.5, 2, 3},
+        {-2.5, -3, -3},
+        {0.0, 0, 0},
+        {-0.4, 0, 0},
+        {0.5, 0, 1},
+        {1e12, 2147483647, 2147483647},
+        {-1e12, -2147483647 - 1, -2147483647 - 1},
         {NAN, 0, 0},
     };
     for (const auto& c : cases) {
@@ -152,7 +190,8 @@ TEST(Angdec, CheckValues)
     EXPECT_EQ(-(12.0 + (36.0 / 3600.0 + 30.0 / 60.0)), angdec(-12, 30, 36));
     EXPECT_NEAR(-12.51, angdec(-12, 30, 36), 1e-12);
     EXPECT_EQ(-(0.0 + (1.0 / 3600.0 + 0.0)), angdec(0, 0, -1));
-    EXPECT_EQ(-2147483648.0, angdec(-2147483647 - 1, 0, 0)); // no integer overflow
+    EXPECT_EQ(-2147483648.0,
+              angdec(-2147483647 - 1, 0, 0)); // no integer overflow
 }
 
 } // namespace

@@ -38,13 +38,16 @@ TEST(Julday, CheckValues)
         if (c.y == 1957)
             EXPECT_NEAR(c.jd, jd, 1e-8) << c.y; // printed value is rounded
         else
-            EXPECT_EQ(c.jd, jd) << c.y << "-" << c.mo << "-" << c.d << " " << c.h;
+            EXPECT_EQ(c.jd, jd)
+                << c.y << "-" << c.mo << "-" << c.d << " " << c.h;
     }
 }
 
 TEST(Julday, LeapYears)
 {
-    auto yearLength = [](int y) { return julday(y + 1, 1, 1, 0, 0, 0) - julday(y, 1, 1, 0, 0, 0); };
+    auto yearLength = [](int y) {
+        return julday(y + 1, 1, 1, 0, 0, 0) - julday(y, 1, 1, 0, 0, 0);
+    };
     EXPECT_EQ(366, yearLength(0));
     EXPECT_EQ(366, yearLength(1500)); // Julian leap year
     EXPECT_EQ(366, yearLength(1600));
@@ -116,7 +119,9 @@ TEST(Quadipol, ThroughThreePoints)
     const double xs[] = {1900.3, 1910.7, 1933.1};
     const double ys[] = {-2.79, 10.46, 23.93};
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(ys[k], quadipola(xs[0], ys[0], xs[1], ys[1], xs[2], ys[2], xs[k])) << k;
+        EXPECT_EQ(ys[k],
+                  quadipola(xs[0], ys[0], xs[1], ys[1], xs[2], ys[2], xs[k]))
+            << k;
 }
 
 TEST(Quadipol, ArrayFormAndSpread)

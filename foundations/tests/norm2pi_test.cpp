@@ -98,8 +98,8 @@ TEST(Norm2piLift, OneTurnInvarianceDownToTwoToThe56)
         const double want = norm2pi(x);
         for (int k = 0; k < 6000 && x < 0; ++k) {
             x = oneTurn(x);
-            ASSERT_TRUE(sameBits(want, norm2pi(x))) << "binade " << e << " step " << k << " "
-                                                      << std::hexfloat << x;
+            ASSERT_TRUE(sameBits(want, norm2pi(x)))
+                << "binade " << e << " step " << k << " " << std::hexfloat << x;
         }
     }
 }
@@ -126,7 +126,9 @@ TEST(Norm2piLift, HugeAndInfiniteArgumentsReturnPromptly)
     const double r4 = norm2pi(-INFINITY);
     const double r5 = norm2pi(-std::numeric_limits<double>::max());
     const double r6 = norm2pi(-0x1p56 - 16.0);
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms = std::chrono::duration<double, std::milli>(
+                        std::chrono::steady_clock::now() - t0)
+                        .count();
     EXPECT_LT(ms, 50.0); // generous: each call takes microseconds
     for (double r : {r1, r2, r3, r5, r6}) {
         EXPECT_GE(r, 0.0);

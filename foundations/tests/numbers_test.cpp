@@ -21,35 +21,21 @@ struct DecCase {
 TEST(Parsedecimal, DecimalSyntaxOnly)
 {
     const DecCase cases[] = {
-        {"12", true, 12, 2},
-        {"  -3e2x", true, -300, 6},
-        {"\t\n+1.25", true, 1.25, 7},
-        {"1.", true, 1, 2},
-        {".5", true, 0.5, 2},
-        {"-.5e-1", true, -0.05, 6},
-        {"12abc", true, 12, 2},
-        {"1,5", true, 1, 1},
-        {"1e", true, 1, 1},
-        {"1e+", true, 1, 1},
-        {"2E3;", true, 2000, 3},
-        {"99999999999", true, 99999999999.0, 11},
+        {"12", true, 12, 2},          {"  -3e2x", true, -300, 6},
+        {"\t\n+1.25", true, 1.25, 7}, {"1.", true, 1, 2},
+        {".5", true, 0.5, 2},         {"-.5e-1", true, -0.05, 6},
+        {"12abc", true, 12, 2},       {"1,5", true, 1, 1},
+        {"1e", true, 1, 1},           {"1e+", true, 1, 1},
+        {"2E3;", true, 2000, 3},      {"99999999999", true, 99999999999.0, 11},
         {"1e-999", true, 0, 6}, // underflow is a (zero) number
-        {"-0", true, -0.0, 2},
-        {"", false, 0, 0},
-        {"   ", false, 0, 0},
-        {".", false, 0, 0},
-        {"-", false, 0, 0},
-        {"+.e5", false, 0, 0},
-        {"abc", false, 0, 0},
-        {"nan", false, 0, 0},
-        {"NaN", false, 0, 0},
-        {"-nan", false, 0, 0},
-        {"inf", false, 0, 0},
-        {"-Infinity", false, 0, 0},
-        {"0x10", false, 0, 0},
-        {"-0X1p3", false, 0, 0},
-        {"1e999", false, 0, 0},
-        {"-1e309", false, 0, 0},
+        {"-0", true, -0.0, 2},        {"", false, 0, 0},
+        {"   ", false, 0, 0},         {".", false, 0, 0},
+        {"-", false, 0, 0},           {"+.e5", false, 0, 0},
+        {"abc", false, 0, 0},         {"nan", false, 0, 0},
+        {"NaN", false, 0, 0},         {"-nan", false, 0, 0},
+        {"inf", false, 0, 0},         {"-Infinity", false, 0, 0},
+        {"0x10", false, 0, 0},        {"-0X1p3", false, 0, 0},
+        {"1e999", false, 0, 0},       {"-1e309", false, 0, 0},
     };
     for (const auto& c : cases) {
         double v = 777.0;
@@ -133,9 +119,19 @@ TEST(Toint, TruncatesAndSaturates)
         double x;
         int want;
     } cases[] = {
-        {2.7, 2}, {-2.7, -2}, {0.0, 0}, {-0.0, 0}, {2147483646.9, 2147483646},
-        {2147483647.0, INT_MAX}, {2147483648.0, INT_MAX}, {1e300, INT_MAX}, {INFINITY, INT_MAX},
-        {-2147483648.0, INT_MIN}, {-2147483648.9, INT_MIN}, {-1e300, INT_MIN}, {-INFINITY, INT_MIN},
+        {2.7, 2},
+        {-2.7, -2},
+        {0.0, 0},
+        {-0.0, 0},
+        {2147483646.9, 2147483646},
+        {2147483647.0, INT_MAX},
+        {2147483648.0, INT_MAX},
+        {1e300, INT_MAX},
+        {INFINITY, INT_MAX},
+        {-2147483648.0, INT_MIN},
+        {-2147483648.9, INT_MIN},
+        {-1e300, INT_MIN},
+        {-INFINITY, INT_MIN},
         {NAN, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(c.want, toint(c.x)) << c.x;
@@ -156,11 +152,13 @@ TEST(FloatingPoint, NoContraction)
 TEST(FloatingPoint, NoContractionWhereFusedMultiplyAddExists)
 {
 #if defined(FPMODE_X86_FMA)
-    if (!__builtin_cpu_supports("fma")) GTEST_SKIP() << "processor without fused multiply-add";
+    if (!__builtin_cpu_supports("fma"))
+        GTEST_SKIP() << "processor without fused multiply-add";
 #endif
     volatile double va = 1.0 + 0x1p-30;
     volatile double vc = -(1.0 + 0x1p-29);
-    EXPECT_EQ(0.0, fpmode_muladd(va, va, vc)) << "a*b+c was fused into one rounding";
+    EXPECT_EQ(0.0, fpmode_muladd(va, va, vc))
+        << "a*b+c was fused into one rounding";
 }
 
 } // namespace

@@ -24,7 +24,8 @@ const char tab30[][30] = {
 
 TEST(TextTab, RowsAreContiguousAndPadded)
 {
-    static_assert(sizeof tab35 == 5 * 35, "rows of 35 characters, one after the other");
+    static_assert(sizeof tab35 == 5 * 35,
+                  "rows of 35 characters, one after the other");
     const texttab t = tab35[0];
     EXPECT_EQ(t + 35, texttabrow(t, 35, 1));
     EXPECT_EQ(' ', t[35]);
@@ -41,14 +42,14 @@ TEST(TextTab, IntegerFields)
     struct C {
         int row, c1, c2, want;
     } cases[] = {
-        {0, 0, 2, 0}, {0, 8, 10, 1}, {0, 10, 17, -171996}, {0, 23, 29, 92025},
-        {1, 4, 6, 2}, {1, 6, 8, -2},
-        {3, 0, 3, 0},   // begins with a letter
-        {4, 0, 10, 0},  // terminators only
-        {2, 5, 8, 0},   // blanks only
+        {0, 0, 2, 0},  {0, 8, 10, 1}, {0, 10, 17, -171996}, {0, 23, 29, 92025},
+        {1, 4, 6, 2},  {1, 6, 8, -2}, {3, 0, 3, 0}, // begins with a letter
+        {4, 0, 10, 0},                              // terminators only
+        {2, 5, 8, 0},                               // blanks only
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.want, iarr35(t, c.row, c.c1, c.c2)) << c.row << ":" << c.c1 << "-" << c.c2;
+        EXPECT_EQ(c.want, iarr35(t, c.row, c.c1, c.c2))
+            << c.row << ":" << c.c1 << "-" << c.c2;
     EXPECT_EQ(12, subiarr(tab30[0], 0, 0, 4));
     EXPECT_EQ(-34, subiarr(tab30[0], 0, 5, 9));
     EXPECT_EQ(0, subiarr(tab30[0], 0, 10, 11));

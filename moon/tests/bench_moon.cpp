@@ -17,7 +17,11 @@ void BM_mooneph(benchmark::State& state)
         benchmark::DoNotOptimize(ra);
     }
 }
-BENCHMARK(BM_mooneph)->Arg(2024)->Arg(1900)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_mooneph)
+    ->Arg(2024)
+    ->Arg(1900)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_LEA406(benchmark::State& state)
 {
@@ -29,4 +33,4 @@ void BM_LEA406(benchmark::State& state)
 }
 BENCHMARK(BM_LEA406)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -11,7 +11,7 @@ namespace {
 
 struct leacase {
     double jde;
-    double dtsec;  // tdb - jde in seconds
+    double dtsec; // tdb - jde in seconds
     double lambda, beta, delta;
 };
 
@@ -47,7 +47,8 @@ TEST(LEA406, SouthernLatitudeComesBackAbove180)
     LEA406(2448724.5, lambda, beta, delta);
     EXPECT_GT(beta, 180);
     EXPECT_NEAR(beta - 360, -3.22920873, 0.5e-8);
-    EXPECT_NEAR(std::sin(beta * M_PI / 180), std::sin(-3.22920873 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(std::sin(beta * M_PI / 180), std::sin(-3.22920873 * M_PI / 180),
+                1e-9);
 }
 
 TEST(LEA406, TimeAdjustment)
@@ -60,7 +61,8 @@ TEST(LEA406, TimeAdjustment)
     // near JD 3e6 holds time only to about 4e-5 s.
     // The rising ramp reaches 40 s at its end and stays there.
     EXPECT_NEAR((leatdb(2999498.5) - 2999498.5) * 86400, 40.0, 1e-4);
-    EXPECT_NEAR((leatdb(2859901.5) - 2859901.5) * 86400, 20.0, 1e-4);  // half way
+    EXPECT_NEAR((leatdb(2859901.5) - 2859901.5) * 86400, 20.0,
+                1e-4); // half way
     EXPECT_EQ(leatdb(2999498.6) - 2999498.6, leatdb(3500000.5) - 3500000.5);
     EXPECT_NEAR((leatdb(3500000.5) - 3500000.5) * 86400, 40.0, 1e-4);
     // Just beyond the central interval the offset starts from zero.
@@ -95,7 +97,8 @@ TEST(LEA406, WarnsOutsideTheIntervalAndStillEvaluates)
     LEA406(625673.5, lambda, beta, delta);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               std::string(warning) + "625673.5\n");
-    EXPECT_TRUE(std::isfinite(lambda) && std::isfinite(beta) && std::isfinite(delta));
+    EXPECT_TRUE(std::isfinite(lambda) && std::isfinite(beta) &&
+                std::isfinite(delta));
     EXPECT_GE(lambda, 0);
     EXPECT_LT(lambda, 360);
     EXPECT_GT(delta, 340000);
@@ -124,4 +127,4 @@ TEST(LEA406, SilentInsideTheIntervalAndAtItsExactEnds)
               std::string(warning) + "625673.5\n" + warning + "2816787.5\n");
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,8 @@ TEST(Mooneph, CheckInstantsInEveryOutput)
     for (const moonrow& r : rows) {
         SCOPED_TRACE(r.y);
         double dec, gha, gast, ra, hp, sd;
-        mooneph(1, r.deltat, r.y, r.mo, r.d, r.h, r.mi, r.s, dec, gha, gast, ra, hp, sd);
+        mooneph(1, r.deltat, r.y, r.mo, r.d, r.h, r.mi, r.s, dec, gha, gast, ra,
+                hp, sd);
         EXPECT_NEAR(dec, r.dec, 0.5e-6);
         EXPECT_NEAR(gha, r.gha, 0.5e-6);
         EXPECT_NEAR(gast, r.gast, 0.5e-6);
@@ -46,7 +47,8 @@ TEST(Mooneph, SiderealTimeIsTheMeanOneOfUniversalTimePlusNutation)
         mooneph(1, 69.2, y, 7, 14, 3, 25, 10, dec, gha, gast, ra, hp, sd);
         double jd = julday(y, 7, 14, 3, 25, 10);
         double dpsi, deps, eps0, eps;
-        Nutation((69.2 / 86400 + jd - 2451545.0) / 36525, dpsi, deps, eps0, eps);
+        Nutation((69.2 / 86400 + jd - 2451545.0) / 36525, dpsi, deps, eps0,
+                 eps);
         EXPECT_EQ(gast, norm360(green0mean(jd) + dpsi * cosd(eps)));
     }
 }
@@ -55,7 +57,8 @@ TEST(Mooneph, ArgsetIsNotUsed)
 {
     double a[6], b[6];
     mooneph(1, 69.2, 2024, 3, 10, 12, 0, 0, a[0], a[1], a[2], a[3], a[4], a[5]);
-    mooneph(-7, 69.2, 2024, 3, 10, 12, 0, 0, b[0], b[1], b[2], b[3], b[4], b[5]);
+    mooneph(-7, 69.2, 2024, 3, 10, 12, 0, 0, b[0], b[1], b[2], b[3], b[4],
+            b[5]);
     for (int i = 0; i < 6; i++) EXPECT_EQ(a[i], b[i]);
 }
 
@@ -112,4 +115,4 @@ TEST(Mooneph, AnglesStayInRange)
     }
 }
 
-}  // namespace
+} // namespace

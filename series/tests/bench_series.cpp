@@ -23,7 +23,8 @@ const body bodies[5] = {{"earth", Learth, Bearth, Rearth},
                         {"saturn", Lsaturn, Bsaturn, Rsaturn}};
 
 // One body's longitude, latitude and radius vector.
-void BM_body(benchmark::State& state) {
+void BM_body(benchmark::State& state)
+{
     const body& b = bodies[state.range(0)];
     double tau = taus[state.range(1)];
     for (auto _ : state) {
@@ -36,10 +37,11 @@ void BM_body(benchmark::State& state) {
 
 // What one apparent place of a planet costs in series: the Earth once, the
 // planet at the instant and again at the light-time-retarded instant.
-void BM_planetplace(benchmark::State& state) {
+void BM_planetplace(benchmark::State& state)
+{
     const body& b = bodies[state.range(0)];
     double tau = taus[state.range(1)];
-    double retarded = tau - 0.00000004;  // about 15 minutes of light time
+    double retarded = tau - 0.00000004; // about 15 minutes of light time
     for (auto _ : state) {
         benchmark::DoNotOptimize(Learth(tau));
         benchmark::DoNotOptimize(Bearth(tau));
@@ -54,7 +56,11 @@ void BM_planetplace(benchmark::State& state) {
     state.SetLabel(std::string(b.name) + " place " + taunames[state.range(1)]);
 }
 
-BENCHMARK(BM_body)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_planetplace)->ArgsProduct({{1, 2, 3, 4}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_body)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_planetplace)
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -18,18 +18,21 @@ namespace {
 
 // Half a unit of the last decimal written in a reference value: the value
 // must round to the text as written.
-double halfunit(const char* text) {
+double halfunit(const char* text)
+{
     const char* dot = std::strchr(text, '.');
     int decimals = dot ? (int)std::strlen(dot + 1) : 0;
     return 0.5 * std::pow(10.0, -decimals);
 }
 
-void expectprinted(double got, const char* text, const std::string& what) {
+void expectprinted(double got, const char* text, const std::string& what)
+{
     double want = std::strtod(text, nullptr);
     char shown[40];
     std::snprintf(shown, sizeof shown, "%.17g", got);
     EXPECT_LE(std::fabs(got - want), halfunit(text))
-        << what << ": got " << shown << " (diff " << (got - want) << "), want " << text;
+        << what << ": got " << shown << " (diff " << (got - want) << "), want "
+        << text;
 }
 
 typedef double (*seriesfn)(double);
@@ -41,7 +44,7 @@ struct checkvalue {
     const char* value;
 };
 
-const double t92 = -0.007032169747;  // 1992 December 20, 0h TT
+const double t92 = -0.007032169747; // 1992 December 20, 0h TT
 
 const checkvalue checkvalues[] = {
     // The Earth
@@ -136,9 +139,11 @@ const checkvalue checkvalues[] = {
     {"Rsaturn", Rsaturn, 4, "9.8414817703"},
 };
 
-TEST(HeliocentricSeries, ReferenceValues) {
+TEST(HeliocentricSeries, ReferenceValues)
+{
     for (const checkvalue& c : checkvalues)
-        expectprinted(c.f(c.tau), c.value, std::string(c.name) + "(" + std::to_string(c.tau) + ")");
+        expectprinted(c.f(c.tau), c.value,
+                      std::string(c.name) + "(" + std::to_string(c.tau) + ")");
 }
 
 typedef bool (*tablefn)(char, const seriesterm*&, const int*&, int&);
@@ -148,8 +153,8 @@ struct sumcheck {
     tablefn table;
     char coord;
     double tau;
-    const char* S[6];  // power sums, nullptr where not given
-    const char* raw;   // combined sum, nullptr where not given
+    const char* S[6]; // power sums, nullptr where not given
+    const char* raw;  // combined sum, nullptr where not given
 };
 
 const sumcheck sumchecks[] = {
@@ -162,73 +167,117 @@ const sumcheck sumchecks[] = {
     {"Ljupiter", jupitertable, 'L', -0.1, {}, "-52.4559150622"},
     {"Ljupiter", jupitertable, 'L', 0.1, {}, "53.5996045036"},
     {"Ljupiter", jupitertable, 'L', -1, {}, "-529.4243761843"},
-    {"Ljupiter", jupitertable, 'L', 1,
-     {"0.667954457103", "529.941473196", "0.000647819314493", "-0.0000746794197504", "-0.00000244113719171",
-      "0.000000551985863380"},
+    {"Ljupiter",
+     jupitertable,
+     'L',
+     1,
+     {"0.667954457103", "529.941473196", "0.000647819314493",
+      "-0.0000746794197504", "-0.00000244113719171", "0.000000551985863380"},
      "530.6099989039"},
     {"Bjupiter", jupitertable, 'B', 0, {}, "-0.0205001039"},
     {"Bjupiter", jupitertable, 'B', -0.1, {}, "0.0161446618"},
     {"Bjupiter", jupitertable, 'B', 0.1, {}, "0.0226688412"},
     {"Bjupiter", jupitertable, 'B', -1, {}, "0.0016724711"},
-    {"Bjupiter", jupitertable, 'B', 1,
-     {"0.0165998755875", "0.000425052348425", "-0.0000857868597443", "-0.0000000136905530052",
-      "0.000000195061686282", "0.0000000115314607831"},
+    {"Bjupiter",
+     jupitertable,
+     'B',
+     1,
+     {"0.0165998755875", "0.000425052348425", "-0.0000857868597443",
+      "-0.0000000136905530052", "0.000000195061686282",
+      "0.0000000115314607831"},
      "0.0169393340"},
-    {"Rjupiter", jupitertable, 'R', 1,
-     {"5.36831038703", "-0.000758137252470", "-0.000631688533990", "-0.0000159993650258",
-      "-0.000000500802589468", "0.0000000925209346273"},
+    {"Rjupiter",
+     jupitertable,
+     'R',
+     1,
+     {"5.36831038703", "-0.000758137252470", "-0.000631688533990",
+      "-0.0000159993650258", "-0.000000500802589468", "0.0000000925209346273"},
      nullptr},
     {"Lsaturn", saturntable, 'L', 0, {}, "0.7980038761"},
     {"Lsaturn", saturntable, 'L', -0.1, {}, "-20.4814575940"},
     {"Lsaturn", saturntable, 'L', 0.1, {}, "22.3403289023"},
     {"Lsaturn", saturntable, 'L', -1, {}, "-212.7176806427"},
-    {"Lsaturn", saturntable, 'L', 1,
-     {"0.783139055827", "213.540209255", "0.00117681236966", "0.000138000666320", "0.000000589148804035",
-      "-0.00000151680862929"},
+    {"Lsaturn",
+     saturntable,
+     'L',
+     1,
+     {"0.783139055827", "213.540209255", "0.00117681236966",
+      "0.000138000666320", "0.000000589148804035", "-0.00000151680862929"},
      "214.3246621960"},
-    {"Bsaturn", saturntable, 'B', 0,
-     {"-0.04019841490", "0.001930445025", "0.0001802940037", "0.000005233053422", "-0.0000001382639769",
-      "-0.00000007406815859"},
+    {"Bsaturn",
+     saturntable,
+     'B',
+     0,
+     {"-0.04019841490", "0.001930445025", "0.0001802940037",
+      "0.000005233053422", "-0.0000001382639769", "-0.00000007406815859"},
      nullptr},
-    {"Bsaturn", saturntable, 'B', 0.1,
-     {"0.04322673861", "-0.0003424878186", "-0.0001734851748", "0.000004135640534", "-0.0000004671751378",
-      "-0.00000002363578135"},
+    {"Bsaturn",
+     saturntable,
+     'B',
+     0.1,
+     {"0.04322673861", "-0.0003424878186", "-0.0001734851748",
+      "0.000004135640534", "-0.0000004671751378", "-0.00000002363578135"},
      nullptr},
-    {"Bsaturn", saturntable, 'B', -0.1,
-     {"0.01885912932", "-0.004120164050", "-0.00009984216775", "0.000006457992299", "0.0000008422776579",
-      "0.00000001612149604"},
+    {"Bsaturn",
+     saturntable,
+     'B',
+     -0.1,
+     {"0.01885912932", "-0.004120164050", "-0.00009984216775",
+      "0.000006457992299", "0.0000008422776579", "0.00000001612149604"},
      nullptr},
-    {"Bsaturn", saturntable, 'B', 1,
-     {"-0.04337713507", "0.0008070153322", "0.0001945923686", "0.000001262916497", "0.0000002693243713",
-      "0.0000000008309714910"},
+    {"Bsaturn",
+     saturntable,
+     'B',
+     1,
+     {"-0.04337713507", "0.0008070153322", "0.0001945923686",
+      "0.000001262916497", "0.0000002693243713", "0.0000000008309714910"},
      nullptr},
-    {"Bsaturn", saturntable, 'B', -1,
-     {"-0.03247344365", "0.002797523094", "0.0001874557724", "0.000002661523632", "-0.000001054357783",
-      "-0.00000004176943301"},
+    {"Bsaturn",
+     saturntable,
+     'B',
+     -1,
+     {"-0.03247344365", "0.002797523094", "0.0001874557724",
+      "0.000002661523632", "-0.000001054357783", "-0.00000004176943301"},
      nullptr},
-    {"Rsaturn", saturntable, 'R', 0,
-     {"9.1838483715", "0.06758849672", "-0.0002294562616", "-0.0003680827479", "0.00001202195760",
-      "0.000001755159129"},
+    {"Rsaturn",
+     saturntable,
+     'R',
+     0,
+     {"9.1838483715", "0.06758849672", "-0.0002294562616", "-0.0003680827479",
+      "0.00001202195760", "0.000001755159129"},
      "9.1838483715"},
-    {"Rsaturn", saturntable, 'R', 0.1,
-     {"9.6728318316", "-0.06575361240", "0.001866740290", "0.0003473525296", "-0.000008791289911",
-      "-0.000001685987064"},
+    {"Rsaturn",
+     saturntable,
+     'R',
+     0.1,
+     {"9.6728318316", "-0.06575361240", "0.001866740290", "0.0003473525296",
+      "-0.000008791289911", "-0.000001685987064"},
      "9.6662754842"},
-    {"Rsaturn", saturntable, 'R', -0.1,
-     {"10.0633094542", "-0.03565298115", "-0.002143221033", "0.0001201727360", "-0.000002379551045",
-      "-0.0000003098235678"},
+    {"Rsaturn",
+     saturntable,
+     'R',
+     -0.1,
+     {"10.0633094542", "-0.03565298115", "-0.002143221033", "0.0001201727360",
+      "-0.000002379551045", "-0.0000003098235678"},
      "10.0668531997"},
-    {"Rsaturn", saturntable, 'R', 1,
-     {"9.2975658626", "0.06578945749", "-0.0007427618441", "-0.0003065800110", "-0.000001241929253",
-      "0.000001334954118"},
+    {"Rsaturn",
+     saturntable,
+     'R',
+     1,
+     {"9.2975658626", "0.06578945749", "-0.0007427618441", "-0.0003065800110",
+      "-0.000001241929253", "0.000001334954118"},
      "9.3623060713"},
-    {"Rsaturn", saturntable, 'R', -1,
-     {"9.0718845800", "0.05406006064", "0.0009172382665", "-0.0002949725902", "0.00001608030008",
-      "0.0000009651853114"},
+    {"Rsaturn",
+     saturntable,
+     'R',
+     -1,
+     {"9.0718845800", "0.05406006064", "0.0009172382665", "-0.0002949725902",
+      "0.00001608030008", "0.0000009651853114"},
      "9.0190518454"},
 };
 
-TEST(HeliocentricSeries, PowerSumsAndRawSums) {
+TEST(HeliocentricSeries, PowerSumsAndRawSums)
+{
     for (const sumcheck& c : sumchecks) {
         const seriesterm* rows;
         const int* counts;
@@ -236,21 +285,26 @@ TEST(HeliocentricSeries, PowerSumsAndRawSums) {
         ASSERT_TRUE(c.table(c.coord, rows, counts, npow));
         double S[6];
         double v = vsopsum(rows, counts, npow, c.tau, S);
-        std::string what = std::string(c.name) + "(" + std::to_string(c.tau) + ")";
+        std::string what =
+            std::string(c.name) + "(" + std::to_string(c.tau) + ")";
         for (int k = 0; k < 6; ++k)
-            if (c.S[k]) expectprinted(S[k], c.S[k], what + " S" + std::to_string(k));
+            if (c.S[k])
+                expectprinted(S[k], c.S[k], what + " S" + std::to_string(k));
         if (c.raw) expectprinted(v, c.raw, what + " raw sum");
     }
 }
 
 // At tau = 0 the result is the power-0 sum alone, each cosine taking its phase.
-TEST(HeliocentricSeries, PowerZeroAloneAtEpoch) {
+TEST(HeliocentricSeries, PowerZeroAloneAtEpoch)
+{
     const seriesterm* rows;
     const int* counts;
     int npow;
     ASSERT_TRUE(venustable('L', rows, counts, npow));
     double s = 0.0;
-    for (int i = 0; i < counts[0]; ++i) s = s + (rows[i].C == 0.0 ? rows[i].A : rows[i].A * std::cos(rows[i].B));
+    for (int i = 0; i < counts[0]; ++i)
+        s = s +
+            (rows[i].C == 0.0 ? rows[i].A : rows[i].A * std::cos(rows[i].B));
     double S[6];
     EXPECT_EQ(vsopsum(rows, counts, npow, 0.0, S), s);
     EXPECT_EQ(Lvenus(0.0), trunc2(s) * 57.29577951308232);
@@ -260,7 +314,8 @@ TEST(HeliocentricSeries, PowerZeroAloneAtEpoch) {
 }
 
 // The Earth's longitude is lifted when negative but never reduced from above.
-TEST(HeliocentricSeries, EarthLongitudeNotReduced) {
+TEST(HeliocentricSeries, EarthLongitudeNotReduced)
+{
     double l = Learth(0.025);
     EXPECT_GT(l, 360.0);
     expectprinted(norm360(l), "100.5636710165", "norm360(Learth(0.025))");
@@ -271,7 +326,8 @@ TEST(HeliocentricSeries, EarthLongitudeNotReduced) {
 }
 
 // Table evaluated with one constant row moved to the end of its power list.
-double withconstantlast(tablefn table, char coord, int power, double tau) {
+double withconstantlast(tablefn table, char coord, int power, double tau)
+{
     const seriesterm* rows;
     const int* counts;
     int npow;
@@ -297,7 +353,8 @@ double withconstantlast(tablefn table, char coord, int power, double tau) {
 // The reference values hold only with every constant at its place: with the
 // longitude constant of power 1 summed last, the longitudes of Venus and Mars
 // leave their reference values.
-TEST(HeliocentricSeries, ConstantPlaceChangesReferenceValues) {
+TEST(HeliocentricSeries, ConstantPlaceChangesReferenceValues)
+{
     const double todeg = 57.29577951308232;
     double lv = trunc2(withconstantlast(venustable, 'L', 1, 1.0)) * todeg;
     EXPECT_GT(std::fabs(lv - 13.6344788118), halfunit("13.6344788118")) << lv;
@@ -308,9 +365,11 @@ TEST(HeliocentricSeries, ConstantPlaceChangesReferenceValues) {
     expectprinted(Lmars(-1.0), "104.6003315686", "Lmars(-1)");
 }
 
-TEST(HeliocentricSeries, NonFiniteTimeGivesNaN) {
-    const seriesfn all[15] = {Learth, Bearth,   Rearth,   Lvenus,  Bvenus,  Rvenus,  Lmars,  Bmars,
-                              Rmars,  Ljupiter, Bjupiter, Rjupiter, Lsaturn, Bsaturn, Rsaturn};
+TEST(HeliocentricSeries, NonFiniteTimeGivesNaN)
+{
+    const seriesfn all[15] = {Learth,   Bearth,   Rearth,  Lvenus,  Bvenus,
+                              Rvenus,   Lmars,    Bmars,   Rmars,   Ljupiter,
+                              Bjupiter, Rjupiter, Lsaturn, Bsaturn, Rsaturn};
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (int i = 0; i < 15; ++i) {
@@ -320,4 +379,4 @@ TEST(HeliocentricSeries, NonFiniteTimeGivesNaN) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,8 @@
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s list|listx automode default\n", argv[0]);
+        std::fprintf(stderr, "usage: %s list|listx automode default\n",
+                     argv[0]);
         return 100;
     }
     const int automode = std::atoi(argv[2]);

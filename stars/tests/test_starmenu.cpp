@@ -15,12 +15,14 @@ struct MenuRun {
 };
 
 // Runs `stars_menu_driver <form> <automode> <def>` with `input` on a pipe.
-MenuRun runmenu(const char* form, int automode, int def, const std::string& input)
+MenuRun runmenu(const char* form, int automode, int def,
+                const std::string& input)
 {
     testsupport::ChildOptions o;
-    o.captureErr = true;  // where the driver copies the unread input
+    o.captureErr = true; // where the driver copies the unread input
     const testsupport::ChildResult r = testsupport::runChild(
-        STARS_MENU_DRIVER, {form, std::to_string(automode), std::to_string(def)}, input, o, 10.0);
+        STARS_MENU_DRIVER,
+        {form, std::to_string(automode), std::to_string(def)}, input, o, 10.0);
     return {r.timedout ? 124 : r.code, r.out, r.err};
 }
 
@@ -59,7 +61,7 @@ TEST(StarMenu, EmptyAnswerTakesTheDefault)
     const MenuRun r = runmenu("list", 0, 19, "\n\nnext\n");
     EXPECT_EQ(r.status, 19);
     EXPECT_EQ(r.out, cycle(19, "19=Betelgeus"));
-    EXPECT_EQ(r.rest, "next\n");  // one line answered, one character waited for
+    EXPECT_EQ(r.rest, "next\n"); // one line answered, one character waited for
 }
 
 TEST(StarMenu, TypedAnswers)
@@ -69,10 +71,9 @@ TEST(StarMenu, TypedAnswers)
         int def, want;
         const char* echo;
     } cases[] = {
-        {"57\n\n", 3, 57, "57=Zub.elgenu"},
-        {"0\n\n", 3, 0, "0=Acamar"},
-        {"abc\n\n", 3, 0, "0=Acamar"},       // no number reads as 0
-        {"12 40\n\n", 3, 12, "12=Altair"},   // the first number of the line
+        {"57\n\n", 3, 57, "57=Zub.elgenu"},   {"0\n\n", 3, 0, "0=Acamar"},
+        {"abc\n\n", 3, 0, "0=Acamar"},     // no number reads as 0
+        {"12 40\n\n", 3, 12, "12=Altair"}, // the first number of the line
         {"46.9\n\n", 3, 46, "46=Rasalhague"},
     };
     for (const Case& c : cases) {
@@ -88,9 +89,11 @@ TEST(StarMenu, InvalidChoiceShowsThePageAgainWithDefault58)
     for (const char* bad : {"58", "59", "-1", "200"}) {
         SCOPED_TRACE(bad);
         // Invalid, then an empty answer (rejected again), then a valid star.
-        const MenuRun r = runmenu("list", 0, 5, std::string(bad) + "\n\n\n\n53\n\n");
+        const MenuRun r =
+            runmenu("list", 0, 5, std::string(bad) + "\n\n\n\n53\n\n");
         EXPECT_EQ(r.status, 53);
-        EXPECT_EQ(r.out, cycle(5, "58=DUMMY") + cycle(58, "58=DUMMY") + cycle(58, "53=Sirius"));
+        EXPECT_EQ(r.out, cycle(5, "58=DUMMY") + cycle(58, "58=DUMMY") +
+                             cycle(58, "53=Sirius"));
     }
 }
 
@@ -137,26 +140,36 @@ TEST(StarMenu, EndOfInputReturnsTheLastValidStar)
 // The one-star-per-line form.
 std::string listpage(int def, const std::string& echo)
 {
-    std::string s = std::string(38, '\n') + "* * * * * * * * * * * *\n STAR-CATALOG 0..59:\n";
+    std::string s = std::string(38, '\n') +
+                    "* * * * * * * * * * * *\n STAR-CATALOG 0..59:\n";
     const char* names[] = {
-        " 0 > Acamar", " 1 > Achernar", " 2 > Acrux", " 3 > Adhara", " 4 > Aldebaran",
-        " 5 > Alioth", " 6 > Alkaid", " 7 > Al Na'ir", " 8 > Alnilam", " 9 > Alphard",
-        " 10 > Alphecca", " 11 > Alpheratz", " 12 > Altair", " 13 > Ankaa", " 14 > Antares",
-        " 15 > Arcturus", " 16 > Atria", " 17 > Avior", " 18 > Bellatrix", " 19 > Betelgeuse",
-        " 20 > Canopus", " 21 > Capella", " 22 > Deneb", " 23 > Denebola", " 24 > Diphda",
-        " 25 > Dubhe", " 26 > Elnath", " 27 > Eltanin", " 28 > Enif", " 29 > Fomalhaut",
-        " 30 > Gacrux", " 31 > Gienah", " 32 > Hadar", " 33 > Hamal", " 34 > Kaus Aust.",
-        " 35 > Kochab", " 36 > Markab", " 37 > Menkar", " 38 > Menkent", " 39 > Miaplacidus",
-        " 40 > Mirfak", " 41 > Nunki", " 42 > Peacock", " 43 > POLARIS", " 44 > Pollux",
-        " 45 > Procyon", " 46 > Rasalhague", " 47 > Regulus", " 48 > Rigel", " 49 > Rigil Kent.",
-        " 50 > Sabik", " 51 > Schedar", " 52 > Shaula", " 53 > Sirius", " 54 > Spica",
-        " 55 > Suhail", " 56 > Vega", " 57 > Zubenelgenubi", " 58 > DUMMY", " "};
+        " 0 > Acamar",         " 1 > Achernar",     " 2 > Acrux",
+        " 3 > Adhara",         " 4 > Aldebaran",    " 5 > Alioth",
+        " 6 > Alkaid",         " 7 > Al Na'ir",     " 8 > Alnilam",
+        " 9 > Alphard",        " 10 > Alphecca",    " 11 > Alpheratz",
+        " 12 > Altair",        " 13 > Ankaa",       " 14 > Antares",
+        " 15 > Arcturus",      " 16 > Atria",       " 17 > Avior",
+        " 18 > Bellatrix",     " 19 > Betelgeuse",  " 20 > Canopus",
+        " 21 > Capella",       " 22 > Deneb",       " 23 > Denebola",
+        " 24 > Diphda",        " 25 > Dubhe",       " 26 > Elnath",
+        " 27 > Eltanin",       " 28 > Enif",        " 29 > Fomalhaut",
+        " 30 > Gacrux",        " 31 > Gienah",      " 32 > Hadar",
+        " 33 > Hamal",         " 34 > Kaus Aust.",  " 35 > Kochab",
+        " 36 > Markab",        " 37 > Menkar",      " 38 > Menkent",
+        " 39 > Miaplacidus",   " 40 > Mirfak",      " 41 > Nunki",
+        " 42 > Peacock",       " 43 > POLARIS",     " 44 > Pollux",
+        " 45 > Procyon",       " 46 > Rasalhague",  " 47 > Regulus",
+        " 48 > Rigel",         " 49 > Rigil Kent.", " 50 > Sabik",
+        " 51 > Schedar",       " 52 > Shaula",      " 53 > Sirius",
+        " 54 > Spica",         " 55 > Suhail",      " 56 > Vega",
+        " 57 > Zubenelgenubi", " 58 > DUMMY",       " "};
     for (int i = 0; i < 60; ++i) {
         s += std::string(names[i]) + "\n";
         if (i == 15 || i == 30 || i == 45) s += "  -hit RETURN to continue\n";
     }
-    return s + "\n - Default-Star: " + std::to_string(def) + " \n ==>  enter Number of Star:" +
-           " - Star selected= " + echo + "\n";
+    return s + "\n - Default-Star: " + std::to_string(def) +
+           " \n ==>  enter Number of Star:" + " - Star selected= " + echo +
+           "\n";
 }
 
 TEST(StarListX, AutomaticModePageAcceptsTheSpareRow)
@@ -181,4 +194,4 @@ TEST(StarListX, EndsAtEndOfInput)
     EXPECT_EQ(runmenu("listx", 1, 58, "").status, 0);
 }
 
-}  // namespace
+} // namespace

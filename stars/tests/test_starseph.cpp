@@ -16,8 +16,8 @@ struct Place {
 Place place(int star, double deltat, int y, int mo, int d, int h, int mi, int s)
 {
     Place p{};
-    p.result = starseph(0, star, deltat, y, mo, d, h, mi, s, p.dec, p.gha, p.gast,
-                        p.ra, p.sha);
+    p.result = starseph(0, star, deltat, y, mo, d, h, mi, s, p.dec, p.gha,
+                        p.gast, p.ra, p.sha);
     return p;
 }
 
@@ -32,9 +32,9 @@ TEST(StarPlace, CheckValuesMarch2025)
 {
     // 2025-03-01 18:00:00 UT, Delta-T 69 s.
     const CheckRow rows[] = {
-        {53, -16.75306, 101.56710, 328.22524, 258.43290},  // Sirius
-        {56, 38.80120, -80.55572, 150.34807, 80.55572},    // Vega
-        {43, 89.37514, 45.81579, 23.97655, 314.18421},     // Polaris
+        {53, -16.75306, 101.56710, 328.22524, 258.43290}, // Sirius
+        {56, 38.80120, -80.55572, 150.34807, 80.55572},   // Vega
+        {43, 89.37514, 45.81579, 23.97655, 314.18421},    // Polaris
     };
     for (const CheckRow& r : rows) {
         SCOPED_TRACE("star " + std::to_string(r.star));
@@ -120,10 +120,12 @@ TEST(StarPlace, DeltaTMovesThePlaceButNotTheSiderealDayCount)
 TEST(StarPlace, FlagIsNotRead)
 {
     Place a{}, b{};
-    starseph(0, 53, 69.0, 2025, 3, 1, 18, 0, 0, a.dec, a.gha, a.gast, a.ra, a.sha);
-    starseph(1, 53, 69.0, 2025, 3, 1, 18, 0, 0, b.dec, b.gha, b.gast, b.ra, b.sha);
+    starseph(0, 53, 69.0, 2025, 3, 1, 18, 0, 0, a.dec, a.gha, a.gast, a.ra,
+             a.sha);
+    starseph(1, 53, 69.0, 2025, 3, 1, 18, 0, 0, b.dec, b.gha, b.gast, b.ra,
+             b.sha);
     EXPECT_EQ(a.dec, b.dec);
     EXPECT_EQ(a.gha, b.gha);
 }
 
-}  // namespace
+} // namespace

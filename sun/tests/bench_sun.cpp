@@ -18,7 +18,8 @@ void BM_suneph(benchmark::State& state)
         benchmark::DoNotOptimize(gha);
     }
 }
-BENCHMARK(BM_suneph)->Arg(2024)->Arg(1992)->Arg(1900)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_suneph)->Arg(2024)->Arg(1992)->Arg(1900)->Unit(
+    benchmark::kMicrosecond);
 
 void BM_suntime(benchmark::State& state)
 {
@@ -30,4 +31,4 @@ void BM_suntime(benchmark::State& state)
 }
 BENCHMARK(BM_suntime)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

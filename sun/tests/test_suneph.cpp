@@ -19,7 +19,8 @@ struct sunplace {
 sunplace sunat(double deltat, int y, int mo, int d, int h, int mi, int s)
 {
     sunplace p;
-    suneph(deltat, y, mo, d, h, mi, s, p.dec, p.gha, p.gast, p.ra, p.hp, p.sd, p.jde);
+    suneph(deltat, y, mo, d, h, mi, s, p.dec, p.gha, p.gast, p.ra, p.hp, p.sd,
+           p.jde);
     return p;
 }
 
@@ -91,4 +92,4 @@ TEST(Suneph, AnglesStayInRange)
     }
 }
 
-}  // namespace
+} // namespace

@@ -39,8 +39,8 @@ TEST(Zeitgleichung, AgreesWithTheHourAngleMethod)
     suneph(69.2, 2024, 11, 3, 12, 0, 0, dec, gha, gast, ra, hp, sd, jde);
     double dpsi, deps, eps0, eps;
     Nutation((jde - 2451545.0) / 36525, dpsi, deps, eps0, eps);
-    double e1 = equ_of_time(12, 0, 0, gast, ra) * 60;    // hours to minutes
-    double e2 = zeitgleichung(jde, ra, dpsi, eps) * 4;   // degrees to minutes
+    double e1 = equ_of_time(12, 0, 0, gast, ra) * 60;  // hours to minutes
+    double e2 = zeitgleichung(jde, ra, dpsi, eps) * 4; // degrees to minutes
     EXPECT_NEAR(e1, 16.4, 0.1);
     // The two methods differ by the Delta-T and the mean longitude's small
     // terms: well under a second of time.
@@ -76,10 +76,13 @@ const suncase suncases[] = {
 TEST(Suntime, RiseSetAzimuthsAndTwilight)
 {
     for (const suncase& c : suncases) {
-        SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d
-                                        << " lat " << c.lat << " lon " << c.lon);
+        SCOPED_TRACE(testing::Message()
+                     << c.y << "-" << c.m << "-" << c.d << " lat " << c.lat
+                     << " lon " << c.lon);
         int rh = -1, rm = -1, sh = -1, sm = -1, ar = -1, as = -1, du = -1;
-        EXPECT_EQ(suntime(c.y, c.m, c.d, c.lon, c.lat, rh, rm, sh, sm, ar, as, du), 0);
+        EXPECT_EQ(
+            suntime(c.y, c.m, c.d, c.lon, c.lat, rh, rm, sh, sm, ar, as, du),
+            0);
         EXPECT_EQ(rh, c.riseh);
         EXPECT_EQ(rm, c.risem);
         EXPECT_EQ(sh, c.seth);
@@ -115,11 +118,11 @@ TEST(Suntime, SunriseInTheFirstHourGivesTwiceItsMinutes)
     // Longitude 90 east on the equator: sunrise near 0 h UT.
     int rh, rm, sh, sm, ar, as, du;
     suntime(2017, 6, 17, 90, 0, rh, rm, sh, sm, ar, as, du);
-    ASSERT_EQ(rh, 23);  // 23 h 56 min the day before, in the UT clock
+    ASSERT_EQ(rh, 23); // 23 h 56 min the day before, in the UT clock
     suntime(2017, 6, 17, 88, 0, rh, rm, sh, sm, ar, as, du);
     ASSERT_EQ(rh, 0);
     EXPECT_EQ(du, 2 * rm);
     EXPECT_GT(rm, 0);
 }
 
-}  // namespace
+} // namespace

@@ -26,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 Clock::time_point after(double seconds)
 {
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(seconds));
 }
 
 void closefd(int& fd)
@@ -56,9 +57,10 @@ void drain(int& fd, std::string& into)
     }
 }
 
-}  // namespace
+} // namespace
 
-LiveChild::LiveChild(const std::string& program, const std::vector<std::string>& args,
+LiveChild::LiveChild(const std::string& program,
+                     const std::vector<std::string>& args,
                      const ChildOptions& options)
     : terminal_(options.input == Input::Terminal)
 {
@@ -91,7 +93,7 @@ LiveChild::LiveChild(const std::string& program, const std::vector<std::string>&
     if (pid_ == 0) {
         int infd = inp[0];
         if (terminal_) {
-            ::setsid();  // the terminal becomes the controlling one
+            ::setsid(); // the terminal becomes the controlling one
             infd = ::open(slave, O_RDWR);
             termios t;
             if (infd >= 0 && ::tcgetattr(infd, &t) == 0) {
@@ -101,8 +103,10 @@ LiveChild::LiveChild(const std::string& program, const std::vector<std::string>&
         } else if (options.input == Input::DevNull) {
             infd = ::open("/dev/null", O_RDONLY);
         }
-        const int outfd = options.discardOut ? ::open("/dev/null", O_WRONLY) : outp[1];
-        if (infd < 0 || outfd < 0 || ::dup2(infd, STDIN_FILENO) < 0 || ::dup2(outfd, STDOUT_FILENO) < 0 ||
+        const int outfd =
+            options.discardOut ? ::open("/dev/null", O_WRONLY) : outp[1];
+        if (infd < 0 || outfd < 0 || ::dup2(infd, STDIN_FILENO) < 0 ||
+            ::dup2(outfd, STDOUT_FILENO) < 0 ||
             (errp[1] >= 0 && ::dup2(errp[1], STDERR_FILENO) < 0))
             ::_exit(126);
         if (infd > STDERR_FILENO && infd != inp[0]) ::close(infd);
@@ -116,7 +120,7 @@ LiveChild::LiveChild(const std::string& program, const std::vector<std::string>&
     closefd(inp[0]);
     outfd_ = outp[0];
     errfd_ = errp[0];
-    if (pid_ < 0) {  // could not start: no input, no output
+    if (pid_ < 0) { // could not start: no input, no output
         closefd(in_);
         closefd(outfd_);
         closefd(errfd_);
@@ -153,16 +157,20 @@ void LiveChild::type(const std::string& text)
     size_t done = 0;
     const auto until = after(30.0);
     while (done < text.size() && in_ >= 0 && Clock::now() < until) {
-        pollfd fds[3] = {{in_, POLLOUT, 0}, {outfd_, POLLIN, 0}, {errfd_, POLLIN, 0}};
+        pollfd fds[3] = {
+            {in_, POLLOUT, 0}, {outfd_, POLLIN, 0}, {errfd_, POLLIN, 0}};
         if (::poll(fds, 3, 1000) < 0 && errno != EINTR) break;
         if (fds[1].revents || fds[2].revents) {
             drain(outfd_, out_);
             drain(errfd_, err_);
         }
         if (fds[0].revents) {
-            const ssize_t n = ::write(in_, text.data() + done, text.size() - done);
-            if (n > 0) done += static_cast<size_t>(n);
-            else if (n < 0 && errno != EINTR && errno != EAGAIN) break;  // the child has gone
+            const ssize_t n =
+                ::write(in_, text.data() + done, text.size() - done);
+            if (n > 0)
+                done += static_cast<size_t>(n);
+            else if (n < 0 && errno != EINTR && errno != EAGAIN)
+                break; // the child has gone
         }
     }
 }
@@ -209,8 +217,10 @@ ChildResult LiveChild::finish(double seconds)
         while (!r.timedout) {
             const pid_t w = ::waitpid(pid_, &st, WNOHANG);
             if (w == pid_) break;
-            if ((w < 0 && errno != EINTR) || Clock::now() >= until) r.timedout = true;
-            else ::usleep(1000);
+            if ((w < 0 && errno != EINTR) || Clock::now() >= until)
+                r.timedout = true;
+            else
+                ::usleep(1000);
         }
         if (r.timedout) {
             ::kill(pid_, SIGKILL);
@@ -226,15 +236,18 @@ ChildResult LiveChild::finish(double seconds)
     return r;
 }
 
-ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& input, const ChildOptions& options, double seconds)
+ChildResult runChild(const std::string& program,
+                     const std::vector<std::string>& args,
+                     const std::string& input, const ChildOptions& options,
+                     double seconds)
 {
     LiveChild c(program, args, options);
     c.type(input);
     return c.finish(seconds);
 }
 
-std::vector<ChildResult> runChildren(const std::string& program, const std::vector<ChildRun>& runs,
+std::vector<ChildResult> runChildren(const std::string& program,
+                                     const std::vector<ChildRun>& runs,
                                      double seconds)
 {
     std::vector<ChildResult> results(runs.size());
@@ -243,7 +256,8 @@ std::vector<ChildResult> runChildren(const std::string& program, const std::vect
         threads.emplace_back([&, i] {
             ChildOptions o;
             o.cwd = runs[i].cwd;
-            results[i] = runChild(program, runs[i].args, runs[i].input, o, seconds);
+            results[i] =
+                runChild(program, runs[i].args, runs[i].input, o, seconds);
         });
     for (std::thread& t : threads) t.join();
     return results;
@@ -264,7 +278,8 @@ TempDir::~TempDir()
     std::error_code ec;
     // Make everything removable again (tests may protect files).
     ::chmod(path.c_str(), 0700);
-    for (const auto& e : std::filesystem::recursive_directory_iterator(path, ec))
+    for (const auto& e :
+         std::filesystem::recursive_directory_iterator(path, ec))
         if (!e.is_symlink(ec)) ::chmod(e.path().c_str(), 0700);
     std::filesystem::remove_all(path, ec);
 }
@@ -275,9 +290,15 @@ bool TempDir::exists(const std::string& name) const
     return ::lstat(file(name).c_str(), &st) == 0;
 }
 
-std::string TempDir::read(const std::string& name) const { return readText(file(name)); }
+std::string TempDir::read(const std::string& name) const
+{
+    return readText(file(name));
+}
 
-void TempDir::write(const std::string& name, const std::string& text) const { writeText(file(name), text); }
+void TempDir::write(const std::string& name, const std::string& text) const
+{
+    writeText(file(name), text);
+}
 
 CurrentDir::CurrentDir(const std::string& dir)
 {
@@ -310,4 +331,4 @@ void writeText(const std::string& path, const std::string& text)
     f << text;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -25,26 +25,26 @@
 namespace testsupport {
 
 struct ChildResult {
-    std::string out;        // everything the child wrote to standard output
-    std::string err;        // its standard error, when captured
-    int code = -1;          // exit code; -1 when killed, crashed or timed out
-    bool timedout = false;  // the run was stopped by the timeout
+    std::string out;       // everything the child wrote to standard output
+    std::string err;       // its standard error, when captured
+    int code = -1;         // exit code; -1 when killed, crashed or timed out
+    bool timedout = false; // the run was stopped by the timeout
 };
 
 // What the child's standard input is.
 enum class Input {
-    Pipe,      // a pipe the test writes to; finish() closes it
-    DevNull,   // /dev/null: end of input at once
-    Terminal,  // a pseudo-terminal (echo off) that is the child's
-               // controlling terminal; it stays open until the child ends
+    Pipe,     // a pipe the test writes to; finish() closes it
+    DevNull,  // /dev/null: end of input at once
+    Terminal, // a pseudo-terminal (echo off) that is the child's
+              // controlling terminal; it stays open until the child ends
 };
 
 struct ChildOptions {
-    std::string cwd;          // working directory; "" keeps the test's own
+    std::string cwd; // working directory; "" keeps the test's own
     Input input = Input::Pipe;
-    bool captureErr = false;  // standard error into ChildResult::err
-                              // (otherwise it is the test's standard error)
-    bool discardOut = false;  // standard output to /dev/null, not captured
+    bool captureErr = false; // standard error into ChildResult::err
+                             // (otherwise it is the test's standard error)
+    bool discardOut = false; // standard output to /dev/null, not captured
 };
 
 // A program running as a child process, fed step by step. A child that ends
@@ -78,10 +78,10 @@ public:
 
 private:
     void write(const std::string& text);
-    bool pump(int timeoutms);  // false once all output has ended
+    bool pump(int timeoutms); // false once all output has ended
 
     int pid_ = -1;
-    int in_ = -1;      // write end of the input pipe, or the terminal's master
+    int in_ = -1; // write end of the input pipe, or the terminal's master
     int outfd_ = -1;
     int errfd_ = -1;
     bool terminal_ = false;
@@ -93,7 +93,8 @@ private:
 
 // Runs `program args...` once with the whole `input` as its standard input
 // (then end of input, or with Input::DevNull nothing at all).
-ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
+ChildResult runChild(const std::string& program,
+                     const std::vector<std::string>& args,
                      const std::string& input, const ChildOptions& options = {},
                      double seconds = 10.0);
 
@@ -104,7 +105,8 @@ struct ChildRun {
     std::string input;
     std::string cwd;
 };
-std::vector<ChildResult> runChildren(const std::string& program, const std::vector<ChildRun>& runs,
+std::vector<ChildResult> runChildren(const std::string& program,
+                                     const std::vector<ChildRun>& runs,
                                      double seconds = 10.0);
 
 // A fresh empty directory under the system's temporary folder ($TMPDIR or
@@ -119,9 +121,12 @@ public:
 
     std::string path;
 
-    std::string file(const std::string& name) const { return path + "/" + name; }
+    std::string file(const std::string& name) const
+    {
+        return path + "/" + name;
+    }
     bool exists(const std::string& name) const;
-    std::string read(const std::string& name) const;  // "" when unreadable
+    std::string read(const std::string& name) const; // "" when unreadable
     void write(const std::string& name, const std::string& text) const;
 };
 
@@ -145,6 +150,6 @@ private:
 std::string readText(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
 
-}  // namespace testsupport
+} // namespace testsupport
 
-#endif  // TESTS_SUPPORT_CHILDRUN_H
+#endif // TESTS_SUPPORT_CHILDRUN_H

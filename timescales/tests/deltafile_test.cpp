@@ -48,7 +48,8 @@ const char* defaultfile =
     " If the file gets corrupted, just erase it completely,\n"
     " the program next time will rebuild it in original form.\n";
 
-const char* explanation = "  'YEAR'  'DELTA_T(seconds)' \n\n DELTA_T = TT-UT1 ...\n";
+const char* explanation =
+    "  'YEAR'  'DELTA_T(seconds)' \n\n DELTA_T = TT-UT1 ...\n";
 
 std::vector<std::string> listdir(const std::string& dir)
 {
@@ -78,8 +79,8 @@ struct YearValue {
 };
 
 const YearValue defaultvalues[] = {
-    {2020, 69.36}, {2025, 68.7}, {2030, 68.18}, {2050, 70.0}, {3000, 3638.0},
-    {2019, 0.0},   {3001, 0.0},  {1000, 0.0},
+    {2020, 69.36},  {2025, 68.7}, {2030, 68.18}, {2050, 70.0},
+    {3000, 3638.0}, {2019, 0.0},  {3001, 0.0},   {1000, 0.0},
 };
 
 void expectdefaultvalues()
@@ -126,7 +127,8 @@ TEST_F(DeltaFile, ExistingFileIsNeverChanged)
     const std::string edited = "2020 1\n2030 80.5\n2100 90\n3000 100\n";
     writeText(filename, edited);
     std::string printed;
-    for (int year : {2020, 2030, 2050, 2999, 3000, 3001, 1900}) quiet(year, printed);
+    for (int year : {2020, 2030, 2050, 2999, 3000, 3001, 1900})
+        quiet(year, printed);
     EXPECT_EQ(readText(filename), edited);
     EXPECT_NEAR(quiet(2030, printed), 80.5, 1e-12);
     EXPECT_NEAR(quiet(3000, printed), 100.0, 1e-12);
@@ -142,15 +144,17 @@ TEST_F(DeltaFile, FirstRowValueHasNoEffect)
 
 TEST_F(DeltaFile, AllPairsOnOneLine)
 {
-    writeText(filename,
-              "2020 69.4 2025 68.7 2035 67.8 2050 70.0 2070 71.6 2095 78.1 2125 91.6 "
-              "2160 117.2 2200 160.0 2245 222.9 2295 318.9 2350 456.1 2410 644.1 2475 892.8 "
-              "2545 1174.9 2620 1492.5 2700 1869.8 2785 2314.1 2875 2833.4 2970 3436.1 "
-              "3000 3638.0 but anything after the last row is never read");
+    writeText(
+        filename,
+        "2020 69.4 2025 68.7 2035 67.8 2050 70.0 2070 71.6 2095 78.1 2125 91.6 "
+        "2160 117.2 2200 160.0 2245 222.9 2295 318.9 2350 456.1 2410 644.1 2475 892.8 "
+        "2545 1174.9 2620 1492.5 2700 1869.8 2785 2314.1 2875 2833.4 2970 3436.1 "
+        "3000 3638.0 but anything after the last row is never read");
     expectdefaultvalues();
     // The same as the created file, year by year.
     std::vector<double> online;
-    for (int year = 2015; year <= 3001; year += 7) online.push_back(delta0x(year));
+    for (int year = 2015; year <= 3001; year += 7)
+        online.push_back(delta0x(year));
     unlink(filename);
     for (int year = 2015, k = 0; year <= 3001; year += 7, ++k)
         EXPECT_EQ(delta0x(year), online[k]) << year;
@@ -158,7 +162,9 @@ TEST_F(DeltaFile, AllPairsOnOneLine)
 
 TEST_F(DeltaFile, RowsAfterTheFirstYearFrom3000AreNotRead)
 {
-    writeText(filename, "2020 69.4\n2025 68.7\n2970 3436.1\n3100 4000\n3200 -5\n2100 x\n");
+    writeText(
+        filename,
+        "2020 69.4\n2025 68.7\n2970 3436.1\n3100 4000\n3200 -5\n2100 x\n");
     std::string printed;
     // 3000 lies in the last bracket 2970 .. 3100 (parabola through 2025,
     // 2970 and 3100); the unordered rows after 3100 are never seen.
@@ -184,7 +190,7 @@ TEST_F(DeltaFile, UnreadableFileIsNotReplaced)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     ASSERT_EQ(rmdir(filename), 0);
 
-    if (geteuid() == 0) return;  // root reads files regardless of their mode
+    if (geteuid() == 0) return; // root reads files regardless of their mode
     const std::string edited = "2020 69.4\n2050 75\n3000 3000\n";
     writeText(filename, edited);
     ASSERT_EQ(chmod(filename, 0), 0);
@@ -211,7 +217,8 @@ TEST_F(DeltaFile, FolderNotWritableGivesZero)
 const char* wrongmessage(int year)
 {
     static char buf[80];
-    std::snprintf(buf, sizeof buf, "??? zuvuruve0x0.txt:\n? wrong sequence:%d\n", year);
+    std::snprintf(buf, sizeof buf,
+                  "??? zuvuruve0x0.txt:\n? wrong sequence:%d\n", year);
     return buf;
 }
 
@@ -229,9 +236,12 @@ TEST_F(DeltaFile, WrongSequenceConsumesOneCharacter)
 
 TEST_F(DeltaFile, LaterRowOutOfOrder)
 {
-    writeText(filename, "2020 69.4\n2025 68.7\n2040 68\n2035 67.8\n3000 3638\n");
-    // The rows up to the bracket are checked; the bad row after it is not reached.
-    EXPECT_EQ(rundriver({"delta0x", "2030"}, "\n", dir), "=> 68.25333333\nrest:\n");
+    writeText(filename,
+              "2020 69.4\n2025 68.7\n2040 68\n2035 67.8\n3000 3638\n");
+    // The rows up to the bracket are checked; the bad row after it is not
+    // reached.
+    EXPECT_EQ(rundriver({"delta0x", "2030"}, "\n", dir),
+              "=> 68.25333333\nrest:\n");
     EXPECT_EQ(rundriver({"delta0x", "2050"}, "\n", dir),
               std::string(wrongmessage(2040)) + "=> 0\nrest:");
 }
@@ -240,7 +250,9 @@ TEST_F(DeltaFile, LaterRowOutOfOrder)
 // division by zero.
 TEST_F(DeltaFile, EqualYearsAreWrongSequence)
 {
-    writeText(filename, "2020 69.4\n2025 68.7\n2035 67.8\n2035 67.9\n2050 70\n3000 3638\n");
+    writeText(
+        filename,
+        "2020 69.4\n2025 68.7\n2035 67.8\n2035 67.9\n2050 70\n3000 3638\n");
     for (const char* year : {"2040", "2050", "2019"})
         EXPECT_EQ(rundriver({"delta0x", year}, "\n\n", dir),
                   std::string(wrongmessage(2035)) + "=> 0\nrest:\n")
@@ -259,19 +271,24 @@ TEST_F(DeltaFile, EqualYearsAreWrongSequence)
 // are interpolated as usual.
 TEST_F(DeltaFile, FileCutBefore3000)
 {
-    writeText(filename, std::string("    2020   69.4 \n    2025   68.7 \n    2035   67.8 \n"
-                                    "    2050   70.0 \n    2070   71.6 \n") +
-                            explanation);
-    EXPECT_EQ(rundriver({"delta0x", "2030", "delta0x", "2050", "delta0x", "2070", "delta0x",
-                         "2071", "delta0x", "2500", "delta0x", "2019", "delta0x", "2020"},
+    writeText(
+        filename,
+        std::string("    2020   69.4 \n    2025   68.7 \n    2035   67.8 \n"
+                    "    2050   70.0 \n    2070   71.6 \n") +
+            explanation);
+    EXPECT_EQ(rundriver({"delta0x", "2030", "delta0x", "2050", "delta0x",
+                         "2070", "delta0x", "2071", "delta0x", "2500",
+                         "delta0x", "2019", "delta0x", "2020"},
                         "x\n", dir),
               "=> 68.18\n=> 70\n=> 71.6\n=> 0\n=> 0\n=> 0\n=> 69.36\nrest:x\n");
 
     // Only the first pair, then text: 2020 itself would need the parabola
     // through 2010, 2020 and the repeated 2020, so it is refused.
     writeText(filename, std::string("2020 69.4\n") + explanation);
-    EXPECT_EQ(rundriver({"delta0x", "2020", "delta0x", "2021", "delta0x", "2019"}, "x\ny\n", dir),
-              std::string(wrongmessage(2020)) + "=> 0\n=> 0\n=> 0\nrest:\ny\n");
+    EXPECT_EQ(
+        rundriver({"delta0x", "2020", "delta0x", "2021", "delta0x", "2019"},
+                  "x\ny\n", dir),
+        std::string(wrongmessage(2020)) + "=> 0\n=> 0\n=> 0\nrest:\ny\n");
 
     // A value missing after its year: the year is taken, the value before it
     // repeats.

@@ -17,29 +17,34 @@ struct YearValue {
 TEST(Deltatime, CheckValues)
 {
     const YearValue exact[] = {
-        {-700, 20500}, {0, 10440}, {1850, 9.3}, {1900, -1.98}, {2000, 63.81},
+        {-700, 20500}, {0, 10440},   {1850, 9.3},  {1900, -1.98}, {2000, 63.81},
         {2020, 69.36}, {2500, 1001}, {3000, 3638}, {3500, 7825},
     };
-    for (const YearValue& c : exact) EXPECT_EQ(deltatime(c.year, 1), c.value) << c.year;
+    for (const YearValue& c : exact)
+        EXPECT_EQ(deltatime(c.year, 1), c.value) << c.year;
 
     const YearValue between[] = {
-        {1999, 63.3608}, {2025, 68.671875}, {2035, 67.75}, {2450, 791.625},
-        {2499, 996.54055}, {2501, 1004.7271}, {2019, 69.20375}, {3001, 3644.8271},
+        {1999, 63.3608},  {2025, 68.671875}, {2035, 67.75},
+        {2450, 791.625},  {2499, 996.54055}, {2501, 1004.7271},
+        {2019, 69.20375}, {3001, 3644.8271},
     };
-    for (const YearValue& c : between) EXPECT_NEAR(deltatime(c.year, 1), c.value, 1e-9) << c.year;
+    for (const YearValue& c : between)
+        EXPECT_NEAR(deltatime(c.year, 1), c.value, 1e-9) << c.year;
 }
 
 TEST(Deltatime, SecondArgumentIsIgnored)
 {
     for (int year : {-650, 1234, 2024, 2777})
         for (int other : {0, 1, 12, -5, 99999})
-            EXPECT_EQ(deltatime(year, other), deltatime(year, 1)) << year << " " << other;
+            EXPECT_EQ(deltatime(year, other), deltatime(year, 1))
+                << year << " " << other;
 }
 
 TEST(Deltatime, RangeMessages)
 {
-    const char* message = " ??? year out of range:  -700 < year < 3500 ??? \n"
-                          " ??? setting Delta-T == 0 !\n";
+    const char* message =
+        " ??? year out of range:  -700 < year < 3500 ??? \n"
+        " ??? setting Delta-T == 0 !\n";
     for (int year : {-701, 3501, -100000}) {
         std::fflush(stdout);
         testing::internal::CaptureStdout();

@@ -10,8 +10,8 @@
 namespace {
 
 // The page up to and including the prompt of the modify question.
-std::string page(const std::string& dtline, const std::string& temp, const std::string& press,
-                 const std::string& note = "")
+std::string page(const std::string& dtline, const std::string& temp,
+                 const std::string& press, const std::string& note = "")
 {
     std::string p = " \n" + std::string(39, '\n');
     p += "  The following STANDARD CONDITIONS should only\n";
@@ -33,19 +33,22 @@ std::string change(const std::string& dtdef, const std::string& tempdef,
                    const std::string& tempkept, const std::string& pressdef,
                    const std::string& presskept)
 {
-    return "Change following values or hit ENTER:###> Delta_T =  [Default: " + dtdef +
-           " ] Input: ###> Temperature =  [Default: " + tempdef + " ] Input: >> temp " +
-           tempkept + "\n###> Pressure =  [Default: " + pressdef + " ] Input: >> press " +
+    return "Change following values or hit ENTER:###> Delta_T =  [Default: " +
+           dtdef + " ] Input: ###> Temperature =  [Default: " + tempdef +
+           " ] Input: >> temp " + tempkept +
+           "\n###> Pressure =  [Default: " + pressdef + " ] Input: >> press " +
            presskept + "\n";
 }
 
-std::vector<std::string> call(int year, const std::string& temp, const std::string& press,
+std::vector<std::string> call(int year, const std::string& temp,
+                              const std::string& press,
                               const std::string& argset = "1")
 {
     return {"earthcon", std::to_string(year), temp, press, argset};
 }
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+std::vector<std::string> operator+(std::vector<std::string> a,
+                                   const std::vector<std::string>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -56,7 +59,8 @@ using Earthcon = TempDirTest;
 TEST_F(Earthcon, PageBefore2020)
 {
     EXPECT_EQ(rundriver(call(2019, "16.1", "1026.4"), "\n", dir),
-              page("69.20 sec", "16.1", "1026.4") + "=> 69.20375 16.1 1026.4 1\nrest:");
+              page("69.20 sec", "16.1", "1026.4") +
+                  "=> 69.20375 16.1 1026.4 1\nrest:");
     // The prediction file was made sure of.
     EXPECT_FALSE(readText(dir + "/zuvuruve0x0.txt").empty());
 }
@@ -90,20 +94,25 @@ TEST_F(Earthcon, YearOutOfModelRange)
 // sets Delta-T to zero, anything else (or no number) changes nothing.
 TEST_F(Earthcon, ChoiceMapping)
 {
-    const std::string base = page("69.36 sec (extrapolated!)", "16.1", "1026.4");
+    const std::string base =
+        page("69.36 sec (extrapolated!)", "16.1", "1026.4");
     for (const char* answer : {"1", "1.2", "0.5", " 1abc"}) {
-        EXPECT_EQ(rundriver(call(2020, "16.1", "1026.4"), std::string(answer) + "\n\n\n\n\n", dir),
+        EXPECT_EQ(rundriver(call(2020, "16.1", "1026.4"),
+                            std::string(answer) + "\n\n\n\n\n", dir),
                   base + change("69.36", "16.1", "16.1", "1026.4", "1026.4") +
                       "=> 69.36 16.1 1026.4 1\nrest:")
             << answer;
     }
     for (const char* answer : {"0", "0.3", "-0.9", "-0"}) {
-        EXPECT_EQ(rundriver(call(2020, "16.1", "1026.4"), std::string(answer) + "\nx\n", dir),
+        EXPECT_EQ(rundriver(call(2020, "16.1", "1026.4"),
+                            std::string(answer) + "\nx\n", dir),
                   base + "=> 0 16.1 1026.4 1\nrest:x\n")
             << answer;
     }
-    for (const char* answer : {"", "2", "1.5", "-1.5", "x", "nan", "inf", "0x1", "1e999"}) {
-        EXPECT_EQ(rundriver(call(2020, "16.1", "1026.4"), std::string(answer) + "\nx\n", dir),
+    for (const char* answer :
+         {"", "2", "1.5", "-1.5", "x", "nan", "inf", "0x1", "1e999"}) {
+        EXPECT_EQ(rundriver(call(2020, "16.1", "1026.4"),
+                            std::string(answer) + "\nx\n", dir),
                   base + "=> 69.36 16.1 1026.4 1\nrest:x\n")
             << answer;
     }
@@ -128,59 +137,70 @@ TEST_F(Earthcon, Limits)
         {"nan", "inf", "-inf", "=> 69.36 16.1 1026.4 1", "16.1", "1026.4"},
         {"68.5x", "20.25", "1e3", "=> 68.5 20.25 1000 1", "20.2", "1000.0"},
     };
-    const std::string base = page("69.36 sec (extrapolated!)", "16.1", "1026.4");
+    const std::string base =
+        page("69.36 sec (extrapolated!)", "16.1", "1026.4");
     for (const Case& c : cases) {
-        std::string input = std::string("1\n") + c.dt + "\n" + c.temp + "\n" + c.press + "\nxy\n";
-        EXPECT_EQ(rundriver(call(2020, "16.1", "1026.4"), input, dir),
-                  base + change("69.36", "16.1", c.tempkept, "1026.4", c.presskept) + c.result +
-                      "\nrest:y\n")
+        std::string input = std::string("1\n") + c.dt + "\n" + c.temp + "\n" +
+                            c.press + "\nxy\n";
+        EXPECT_EQ(
+            rundriver(call(2020, "16.1", "1026.4"), input, dir),
+            base + change("69.36", "16.1", c.tempkept, "1026.4", c.presskept) +
+                c.result + "\nrest:y\n")
             << c.dt;
     }
 }
 
 TEST_F(Earthcon, NegativePressureOfferedAsZero)
 {
-    EXPECT_EQ(rundriver(call(2019, "16.1", "-3"), "\n", dir),
-              page("69.20 sec", "16.1", "-3.0") + "=> 69.20375 16.1 -3 1\nrest:");
+    EXPECT_EQ(
+        rundriver(call(2019, "16.1", "-3"), "\n", dir),
+        page("69.20 sec", "16.1", "-3.0") + "=> 69.20375 16.1 -3 1\nrest:");
     EXPECT_EQ(rundriver(call(2019, "16.1", "-3"), "1\n\n\n\n\n", dir),
               page("69.20 sec", "16.1", "-3.0") +
-                  change("69.20", "16.1", "16.1", "0.0", "0.0") + "=> 69.20375 16.1 0 1\nrest:");
+                  change("69.20", "16.1", "16.1", "0.0", "0.0") +
+                  "=> 69.20375 16.1 0 1\nrest:");
 }
 
 // An entered Delta-T, and the choice of zero, hold for every later call,
 // whatever the year; temperature and pressure are not remembered.
 TEST_F(Earthcon, RememberedDeltaT)
 {
-    std::string out = rundriver(call(2019, "16.1", "1026.4") + call(2600, "5", "990", "0") +
-                                    call(1900, "6", "991") + call(2019, "7", "992"),
-                                "1\n70\n\n\n\n\n1\n\n20\n\n\n0\n",
-                                dir);
+    std::string out =
+        rundriver(call(2019, "16.1", "1026.4") + call(2600, "5", "990", "0") +
+                      call(1900, "6", "991") + call(2019, "7", "992"),
+                  "1\n70\n\n\n\n\n1\n\n20\n\n\n0\n", dir);
     std::string expect =
         page("69.20 sec", "16.1", "1026.4") +
-        change("69.20", "16.1", "16.1", "1026.4", "1026.4") + "=> 70 16.1 1026.4 1\n" +
+        change("69.20", "16.1", "16.1", "1026.4", "1026.4") +
+        "=> 70 16.1 1026.4 1\n" +
         page("70.00 sec (extrapolated!)", "5.0", "990.0") + "=> 70 5 990 0\n" +
         // Choosing 1 again offers the remembered value; accepting it keeps it.
-        page("70.00 sec", "6.0", "991.0") + change("70.00", "6.0", "20.0", "991.0", "991.0") +
-        "=> 70 20 991 1\n" +
+        page("70.00 sec", "6.0", "991.0") +
+        change("70.00", "6.0", "20.0", "991.0", "991.0") + "=> 70 20 991 1\n" +
         page("70.00 sec", "7.0", "992.0") + "=> 0 7 992 1\nrest:";
     EXPECT_EQ(out, expect);
 
-    out = rundriver(call(2019, "16.1", "1026.4") + call(2400, "5", "990") + call(-800, "5", "990"),
+    out = rundriver(call(2019, "16.1", "1026.4") + call(2400, "5", "990") +
+                        call(-800, "5", "990"),
                     "0\n\n\n", dir);
-    EXPECT_EQ(out, page("69.20 sec", "16.1", "1026.4") + "=> 0 16.1 1026.4 1\n" +
-                       page("0.00 sec (extrapolated!)", "5.0", "990.0") + "=> 0 5 990 1\n" +
-                       " ??? year out of range:  -700 < year < 3500 ??? \n"
-                       " ??? setting Delta-T == 0 !\n" +
-                       page("0.00 sec", "5.0", "990.0") + "=> 0 5 990 1\nrest:");
+    EXPECT_EQ(out,
+              page("69.20 sec", "16.1", "1026.4") + "=> 0 16.1 1026.4 1\n" +
+                  page("0.00 sec (extrapolated!)", "5.0", "990.0") +
+                  "=> 0 5 990 1\n" +
+                  " ??? year out of range:  -700 < year < 3500 ??? \n"
+                  " ??? setting Delta-T == 0 !\n" +
+                  page("0.00 sec", "5.0", "990.0") + "=> 0 5 990 1\nrest:");
 }
 
 // At the end of input every answer keeps its default and nothing waits.
 TEST_F(Earthcon, EndOfInput)
 {
-    EXPECT_EQ(rundriver(call(2019, "16.1", "1026.4") + call(2020, "1", "2"), "1\n", dir),
+    EXPECT_EQ(rundriver(call(2019, "16.1", "1026.4") + call(2020, "1", "2"),
+                        "1\n", dir),
               page("69.20 sec", "16.1", "1026.4") +
                   change("69.20", "16.1", "16.1", "1026.4", "1026.4") +
-                  "=> 69.20375 16.1 1026.4 1\n" + page("69.20 sec (extrapolated!)", "1.0", "2.0") +
+                  "=> 69.20375 16.1 1026.4 1\n" +
+                  page("69.20 sec (extrapolated!)", "1.0", "2.0") +
                   "=> 69.20375 1 2 1\nrest:");
 }
 

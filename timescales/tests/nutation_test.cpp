@@ -19,9 +19,9 @@ double dms(int d, int m, double s) { return d + m / 60.0 + s / 3600.0; }
 
 struct NutCase {
     double t;
-    double dpsi, deps;   // arcseconds, as published to 0.0001"
-    double eps0;         // degrees
-    double eps0tol;      // degrees
+    double dpsi, deps; // arcseconds, as published to 0.0001"
+    double eps0;       // degrees
+    double eps0tol;    // degrees
 };
 
 TEST(Nutation, CheckValues)
@@ -64,17 +64,20 @@ TEST(Nuttab, LayoutAndFirstRows)
     ASSERT_EQ(sizeof nuttab / sizeof nuttab[0], 106u);
     EXPECT_STREQ(nuttab[0], " 0 0 0 0 1-171996-174.2 92025 8.9 ");
     EXPECT_STREQ(nuttab[1], " 0 0 2-2 2 -13187  -1.6  5736-3.1 ");
-    for (int r = 0; r < 106; ++r) EXPECT_EQ(std::string(nuttab[r]).size(), 34u) << r;
+    for (int r = 0; r < 106; ++r)
+        EXPECT_EQ(std::string(nuttab[r]).size(), 34u) << r;
 
     // Row 11 and the last row, as published.
     const int row11[] = {-1, 0, 0, 2, 0, 158, 0, -1, 0};
-    const int cols[][2] = {{0, 2}, {2, 4}, {4, 6}, {6, 8}, {8, 10}, {10, 17}, {17, 23},
-                           {23, 29}, {29, 35}};
+    const int cols[][2] = {{0, 2},   {2, 4},   {4, 6},   {6, 8},  {8, 10},
+                           {10, 17}, {17, 23}, {23, 29}, {29, 35}};
     for (int k = 0; k < 9; ++k) {
         if (k == 6 || k == 8)
-            EXPECT_EQ(farr35(nuttab[0], 10, cols[k][0], cols[k][1]), row11[k]) << k;
+            EXPECT_EQ(farr35(nuttab[0], 10, cols[k][0], cols[k][1]), row11[k])
+                << k;
         else
-            EXPECT_EQ(iarr35(nuttab[0], 10, cols[k][0], cols[k][1]), row11[k]) << k;
+            EXPECT_EQ(iarr35(nuttab[0], 10, cols[k][0], cols[k][1]), row11[k])
+                << k;
     }
     EXPECT_EQ(iarr35(nuttab[0], 105, 2, 4), 1);
     EXPECT_EQ(iarr35(nuttab[0], 105, 6, 8), 1);
@@ -98,7 +101,8 @@ TEST(Nuttab, FieldsEqualDataFile)
         double sp, cp;
         f >> m[0] >> m[1] >> m[2] >> m[3] >> m[4] >> s >> sp >> c >> cp;
         ASSERT_TRUE(f) << line;
-        for (int k = 0; k < 5; ++k) EXPECT_EQ(iarr35(nuttab[0], r, 2 * k, 2 * k + 2), m[k]) << r;
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(iarr35(nuttab[0], r, 2 * k, 2 * k + 2), m[k]) << r;
         EXPECT_EQ(iarr35(nuttab[0], r, 10, 17), s) << r;
         EXPECT_EQ(farr35(nuttab[0], r, 17, 23), sp) << r;
         EXPECT_EQ(iarr35(nuttab[0], r, 23, 29), c) << r;

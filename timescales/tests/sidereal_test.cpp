@@ -11,14 +11,16 @@ TEST(Green0mean, CheckValues)
     EXPECT_NEAR(green0mean(2446896.30625), 128.7378732, 5e-8);
     EXPECT_NEAR(green0mean(2451544.5), 99.9677947, 5e-8);
     // The same instants in hours, minutes and seconds of time.
-    EXPECT_NEAR(green0mean(2451545.0) / 15.0 * 3600.0, 18 * 3600 + 41 * 60 + 50.548, 5e-4);
-    EXPECT_NEAR(green0mean(2446896.30625) / 15.0 * 3600.0, 8 * 3600 + 34 * 60 + 57.0896,
-                5e-5);
+    EXPECT_NEAR(green0mean(2451545.0) / 15.0 * 3600.0,
+                18 * 3600 + 41 * 60 + 50.548, 5e-4);
+    EXPECT_NEAR(green0mean(2446896.30625) / 15.0 * 3600.0,
+                8 * 3600 + 34 * 60 + 57.0896, 5e-5);
 }
 
 TEST(Green0mean, StaysInRange)
 {
-    for (double jd : {0.0, 2000000.5, 2415020.0, 2451544.9, 2451545.1, 2488069.5, 3000000.25}) {
+    for (double jd : {0.0, 2000000.5, 2415020.0, 2451544.9, 2451545.1,
+                      2488069.5, 3000000.25}) {
         double g = green0mean(jd);
         EXPECT_GE(g, 0.0) << jd;
         EXPECT_LT(g, 360.0) << jd;

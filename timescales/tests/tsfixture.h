@@ -41,12 +41,13 @@ private:
 // Runs the driver with `args` in folder `cwd`, feeding `input` to its
 // standard input; returns what it wrote to standard output, followed by
 // "<driver failed>" unless it ended with exit code 0.
-inline std::string rundriver(const std::vector<std::string>& args, const std::string& input,
-                             const std::string& cwd)
+inline std::string rundriver(const std::vector<std::string>& args,
+                             const std::string& input, const std::string& cwd)
 {
     testsupport::ChildOptions o;
     o.cwd = cwd;
-    const testsupport::ChildResult r = testsupport::runChild(TSDRIVER, args, input, o, 60.0);
+    const testsupport::ChildResult r =
+        testsupport::runChild(TSDRIVER, args, input, o, 60.0);
     return r.code == 0 ? r.out : r.out + "<driver failed>";
 }
 

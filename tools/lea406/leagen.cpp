@@ -65,8 +65,8 @@ const field fields[21] = {
 // Blanks written before each field of a compiled-in row: one between
 // fields, one more between the groups of multipliers (l .. Omega, the
 // planets, p_A) and before the amplitudes, as in the published layout.
-const int gap[21] = {0, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 2,
-                     2, 1, 1, 1, 1, 1};
+const int gap[21] = {0, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1,
+                     1, 1, 1, 2, 2, 1, 1, 1, 1, 1};
 
 std::string trimmed(const std::string& s)
 {
@@ -96,18 +96,24 @@ bool isdecimal(const std::string& raw, int decimals)
     if (t.empty() || raw.back() == ' ') return false;
     size_t i = (t[0] == '-') ? 1 : 0;
     size_t digits = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') { i++; digits++; }
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+        i++;
+        digits++;
+    }
     if (digits == 0 || i == t.size() || t[i] != '.') return false;
     i++;
     size_t frac = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') { i++; frac++; }
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+        i++;
+        frac++;
+    }
     return i == t.size() && frac >= 1 && frac <= static_cast<size_t>(decimals);
 }
 
 void fault(std::string& err, int section, int line, const std::string& what)
 {
-    err += std::string(leafiles[section]) + ":" + std::to_string(line) +
-           ": " + what + "\n";
+    err += std::string(leafiles[section]) + ":" + std::to_string(line) + ": " +
+           what + "\n";
 }
 
 // Checks one section and appends its compiled-in rows to rows.
@@ -122,8 +128,9 @@ void section(int s, const std::string& text, std::vector<std::string>& rows,
         if (line.empty()) continue;
         n++;
         if (static_cast<int>(line.size()) != rowbytes) {
-            fault(err, s, n, "row of " + std::to_string(line.size()) +
-                                 " bytes, not " + std::to_string(rowbytes));
+            fault(err, s, n,
+                  "row of " + std::to_string(line.size()) + " bytes, not " +
+                      std::to_string(rowbytes));
             continue;
         }
         // Every byte outside the fields must be blank.
@@ -133,8 +140,9 @@ void section(int s, const std::string& text, std::vector<std::string>& rows,
         bool ok = true;
         for (int b = 0; b < rowbytes; b++)
             if (!used[b] && line[b] != ' ') {
-                fault(err, s, n, "byte " + std::to_string(b + 1) +
-                                     " between fields is not blank");
+                fault(err, s, n,
+                      "byte " + std::to_string(b + 1) +
+                          " between fields is not blank");
                 ok = false;
             }
         std::string row;
@@ -143,8 +151,9 @@ void section(int s, const std::string& text, std::vector<std::string>& rows,
             std::string raw = line.substr(f.first - 1, f.last - f.first + 1);
             bool good = f.decimal ? isdecimal(raw, f.decimals) : isinteger(raw);
             if (!good) {
-                fault(err, s, n, std::string(f.name) + " \"" + raw +
-                                     "\" is not a number of its format");
+                fault(err, s, n,
+                      std::string(f.name) + " \"" + raw +
+                          "\" is not a number of its format");
                 ok = false;
                 continue;
             }
@@ -169,7 +178,7 @@ void section(int s, const std::string& text, std::vector<std::string>& rows,
                std::to_string(sectionsize[s]) + "\n";
 }
 
-}  // namespace
+} // namespace
 
 bool leagenerate(const std::string& tabr, const std::string& tabv,
                  const std::string& tabu, std::string& out, std::string& err)

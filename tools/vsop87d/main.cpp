@@ -10,7 +10,8 @@
 
 #include "vsop87dgen.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::cerr << "usage: vsop87d <datadir> <seriesdir>\n";
         return 2;
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        std::string outpath = std::string(argv[2]) + "/" + vsop87dfilename(body);
+        std::string outpath =
+            std::string(argv[2]) + "/" + vsop87dfilename(body);
         std::ofstream os(outpath, std::ios::binary);
         os << out;
         if (!os) {

@@ -19,7 +19,8 @@
 #include <utility>
 #include <vector>
 
-const char* const vsop87dbodies[5] = {"earth", "venus", "mars", "jupiter", "saturn"};
+const char* const vsop87dbodies[5] = {"earth", "venus", "mars", "jupiter",
+                                      "saturn"};
 
 namespace {
 
@@ -27,13 +28,13 @@ const double twopi = 3.141592653589793 + 3.141592653589793;
 const char* const negphase = "3.14159265359";
 
 struct row {
-    int line;              // line number in the data file
-    std::string a, b, c;   // the decimal text as published
-    double av, bv, cv;     // the doubles
-    long long ai, bi, ci;  // the values in units of 1e-11 (exact)
-    int adec, bdec, cdec;  // number of decimals of each text
-    bool constant;         // frequency 0
-    double value;          // signed value of a constant row
+    int line;             // line number in the data file
+    std::string a, b, c;  // the decimal text as published
+    double av, bv, cv;    // the doubles
+    long long ai, bi, ci; // the values in units of 1e-11 (exact)
+    int adec, bdec, cdec; // number of decimals of each text
+    bool constant;        // frequency 0
+    double value;         // signed value of a constant row
 };
 
 // table[coord][power] = rows in file order
@@ -42,7 +43,9 @@ typedef std::map<char, std::vector<powerlist>> tables;
 
 // Parses a plain decimal "digits[.digits]"; fills the exact value in units
 // of 1e-11 when it has at most 11 decimals.
-bool parsedecimal(const std::string& s, double& v, long long& scaled, int& decimals) {
+bool parsedecimal(const std::string& s, double& v, long long& scaled,
+                  int& decimals)
+{
     size_t i = 0;
     long long ip = 0;
     if (s.empty()) return false;
@@ -73,7 +76,8 @@ bool parsedecimal(const std::string& s, double& v, long long& scaled, int& decim
 
 double num(const char* s) { return std::strtod(s, nullptr); }
 
-long long scaled(const char* s) {
+long long scaled(const char* s)
+{
     double v;
     long long x = 0;
     int d;
@@ -87,14 +91,14 @@ long long scaled(const char* s) {
 struct constcheck {
     char coord;
     int power;
-    int place;          // 1-based place in the power list
-    const char* value;  // signed value
+    int place;         // 1-based place in the power list
+    const char* value; // signed value
 };
 
 struct rowcheck {
     char coord;
     int power;
-    int place;  // 1-based place in the power list
+    int place; // 1-based place in the power list
     const char* a;
     const char* b;
     const char* c;
@@ -102,8 +106,8 @@ struct rowcheck {
 
 struct bodycheck {
     const char* body;
-    const char* name;  // the body as named in comments
-    int counts[3][6];  // rows per power for L, B, R; -1 past the highest power
+    const char* name; // the body as named in comments
+    int counts[3][6]; // rows per power for L, B, R; -1 past the highest power
     std::vector<constcheck> consts;
     std::vector<rowcheck> rows;
 };
@@ -296,19 +300,22 @@ const char coordnames[3] = {'L', 'B', 'R'};
 struct checker {
     std::ostringstream err;
     int faults = 0;
-    void fail(const std::string& what) {
+    void fail(const std::string& what)
+    {
         err << what << "\n";
         ++faults;
     }
 };
 
-std::string where(char coord, int power, int place) {
+std::string where(char coord, int power, int place)
+{
     std::ostringstream s;
     s << coord << power << " row " << place;
     return s.str();
 }
 
-const row* rowat(const tables& t, char coord, int power, int place, checker& ck) {
+const row* rowat(const tables& t, char coord, int power, int place, checker& ck)
+{
     auto it = t.find(coord);
     if (it == t.end() || power >= (int)it->second.size() || place < 1 ||
         place > (int)it->second[power].size()) {
@@ -319,7 +326,9 @@ const row* rowat(const tables& t, char coord, int power, int place, checker& ck)
 }
 
 // Value of a 1e-11 scaled decimal in the table text versus an expected decimal.
-void expectscaled(const row* r, char field, const char* expected, const std::string& at, checker& ck) {
+void expectscaled(const row* r, char field, const char* expected,
+                  const std::string& at, checker& ck)
+{
     if (!r) return;
     long long have = field == 'A' ? r->ai : field == 'B' ? r->bi : r->ci;
     int dec = field == 'A' ? r->adec : field == 'B' ? r->bdec : r->cdec;
@@ -327,34 +336,44 @@ void expectscaled(const row* r, char field, const char* expected, const std::str
         ck.fail(at + ": " + field + " is not " + expected);
 }
 
-void expectamplitude(const tables& t, char coord, int power, int place, const char* a, checker& ck) {
+void expectamplitude(const tables& t, char coord, int power, int place,
+                     const char* a, checker& ck)
+{
     const row* r = rowat(t, coord, power, place, ck);
-    if (r && r->av != num(a)) ck.fail(where(coord, power, place) + ": amplitude is not " + a);
+    if (r && r->av != num(a))
+        ck.fail(where(coord, power, place) + ": amplitude is not " + a);
 }
 
-void expectfrequency(const tables& t, char coord, int power, int place, const char* c, checker& ck) {
+void expectfrequency(const tables& t, char coord, int power, int place,
+                     const char* c, checker& ck)
+{
     const row* r = rowat(t, coord, power, place, ck);
-    if (r && r->cv != num(c)) ck.fail(where(coord, power, place) + ": frequency is not " + c);
+    if (r && r->cv != num(c))
+        ck.fail(where(coord, power, place) + ": frequency is not " + c);
 }
 
 // Checks the frequency of a row against an integer combination of the mean
 // motions of Mercury ... Neptune (exact, in units of 1e-11), less an offset.
-void expectcombination(const tables& t, char coord, int power, int place, const int n[8],
-                       long long offset, checker& ck) {
-    static const char* const motions[8] = {"26087.9031415742", "10213.285546211", "6283.0758499914",
-                                           "3340.6124266998",  "529.6909650946",  "213.299095438",
-                                           "74.7815985673",    "38.1330356378"};
+void expectcombination(const tables& t, char coord, int power, int place,
+                       const int n[8], long long offset, checker& ck)
+{
+    static const char* const motions[8] = {
+        "26087.9031415742", "10213.285546211", "6283.0758499914",
+        "3340.6124266998",  "529.6909650946",  "213.299095438",
+        "74.7815985673",    "38.1330356378"};
     const row* r = rowat(t, coord, power, place, ck);
     if (!r) return;
     long long sum = -offset;
     for (int i = 0; i < 8; ++i) sum += n[i] * scaled(motions[i]);
     if (r->cdec > 11 || r->ci != sum)
-        ck.fail(where(coord, power, place) + ": frequency " + r->c + " is not the expected combination of mean motions");
+        ck.fail(where(coord, power, place) + ": frequency " + r->c +
+                " is not the expected combination of mean motions");
 }
 
 // Number of neighbouring pairs where the second amplitude is the larger one:
 // over all rows (a constant row by its magnitude) or over periodic rows only.
-int rises(const powerlist& p, bool periodiconly) {
+int rises(const powerlist& p, bool periodiconly)
+{
     int n = 0;
     double prev = -1;
     for (const row& r : p) {
@@ -365,7 +384,9 @@ int rises(const powerlist& p, bool periodiconly) {
     return n;
 }
 
-void frequencyrange(const tables& t, char coord, const char* lo, const char* hi, checker& ck) {
+void frequencyrange(const tables& t, char coord, const char* lo, const char* hi,
+                    checker& ck)
+{
     double mn = 1e300, mx = 0;
     for (const powerlist& p : t.at(coord))
         for (const row& r : p)
@@ -374,10 +395,13 @@ void frequencyrange(const tables& t, char coord, const char* lo, const char* hi,
                 if (r.cv > mx) mx = r.cv;
             }
     if (mn != num(lo) || mx != num(hi))
-        ck.fail(std::string(1, coord) + ": frequencies do not run from " + lo + " to " + hi);
+        ck.fail(std::string(1, coord) + ": frequencies do not run from " + lo +
+                " to " + hi);
 }
 
-void fieldrange(const tables& t, char coord, char field, const char* lo, const char* hi, checker& ck) {
+void fieldrange(const tables& t, char coord, char field, const char* lo,
+                const char* hi, checker& ck)
+{
     double mn = 1e300, mx = -1e300;
     for (const powerlist& p : t.at(coord))
         for (const row& r : p)
@@ -387,23 +411,27 @@ void fieldrange(const tables& t, char coord, char field, const char* lo, const c
                 if (v > mx) mx = v;
             }
     if (mn != num(lo) || mx != num(hi))
-        ck.fail(std::string(1, coord) + ": " + field + " does not run from " + lo + " to " + hi);
+        ck.fail(std::string(1, coord) + ": " + field + " does not run from " +
+                lo + " to " + hi);
 }
 
 // No two periodic rows of one power list share a frequency.
-void distinctfrequencies(const tables& t, char coord, checker& ck) {
+void distinctfrequencies(const tables& t, char coord, checker& ck)
+{
     const std::vector<powerlist>& ps = t.at(coord);
     for (size_t k = 0; k < ps.size(); ++k) {
         std::set<long long> seen;
         for (const row& r : ps[k])
             if (!r.constant && !seen.insert(r.ci).second)
-                ck.fail(std::string(1, coord) + std::to_string(k) + ": frequency " + r.c + " occurs twice");
+                ck.fail(std::string(1, coord) + std::to_string(k) +
+                        ": frequency " + r.c + " occurs twice");
     }
 }
 
 // The first periodic row of every power is the largest of its list (or the
 // given place where the data says otherwise).
-void largestrow(const tables& t, char coord, int power, int place, checker& ck) {
+void largestrow(const tables& t, char coord, int power, int place, checker& ck)
+{
     const powerlist& p = t.at(coord)[power];
     int best = 0;
     double a = -1;
@@ -412,43 +440,54 @@ void largestrow(const tables& t, char coord, int power, int place, checker& ck) 
             a = p[i].av;
             best = (int)i + 1;
         }
-    if (best != place) ck.fail(where(coord, power, place) + ": is not the largest periodic row");
+    if (best != place)
+        ck.fail(where(coord, power, place) +
+                ": is not the largest periodic row");
 }
 
-int firstperiodic(const powerlist& p) {
+int firstperiodic(const powerlist& p)
+{
     for (size_t i = 0; i < p.size(); ++i)
         if (!p[i].constant) return (int)i + 1;
     return 0;
 }
 
 // The smallest amplitude of all rows of a body.
-void smallestamplitude(const tables& t, const char* expected, checker& ck) {
+void smallestamplitude(const tables& t, const char* expected, checker& ck)
+{
     double mn = 1e300;
     for (char c : coordnames)
         for (const powerlist& p : t.at(c))
             for (const row& r : p)
                 if (r.av < mn) mn = r.av;
-    if (mn != num(expected)) ck.fail(std::string("smallest amplitude is not ") + expected);
+    if (mn != num(expected))
+        ck.fail(std::string("smallest amplitude is not ") + expected);
 }
 
-void risecheck(const tables& t, char coord, int power, bool periodiconly, int expected, checker& ck) {
+void risecheck(const tables& t, char coord, int power, bool periodiconly,
+               int expected, checker& ck)
+{
     int n = rises(t.at(coord)[power], periodiconly);
     if (n != expected)
-        ck.fail(std::string(1, coord) + std::to_string(power) + ": amplitude rises at " + std::to_string(n) +
-                " places, not " + std::to_string(expected));
+        ck.fail(std::string(1, coord) + std::to_string(power) +
+                ": amplitude rises at " + std::to_string(n) + " places, not " +
+                std::to_string(expected));
 }
 
 void meanmotioncombinations(const tables& t, checker& ck);
 
 // Properties stated for one body beyond counts, constants and identifying rows.
-void bodyextras(const std::string& body, const tables& t, bool exhaustive, checker& ck) {
+void bodyextras(const std::string& body, const tables& t, bool exhaustive,
+                checker& ck)
+{
     if (body == "earth") {
         double mx = 0;
         for (char c : coordnames)
             for (const powerlist& p : t.at(c))
                 for (const row& r : p)
                     if (r.cv > mx) mx = r.cv;
-        if (!(mx > 327574.0 && mx < 327575.0)) ck.fail("largest frequency is not about 327574.5");
+        if (!(mx > 327574.0 && mx < 327575.0))
+            ck.fail("largest frequency is not about 327574.5");
     } else if (body == "venus") {
         frequencyrange(t, 'L', "1.4844727083", "94138.32702008578", ck);
         frequencyrange(t, 'B', "7.1135470008", "65236.2212932854", ck);
@@ -456,13 +495,15 @@ void bodyextras(const std::string& body, const tables& t, bool exhaustive, check
         for (char c : coordnames) {
             distinctfrequencies(t, c, ck);
             for (int k = 0; k < 6; ++k)
-                if (!(c == 'L' && k == 5)) largestrow(t, c, k, firstperiodic(t.at(c)[k]), ck);
+                if (!(c == 'L' && k == 5))
+                    largestrow(t, c, k, firstperiodic(t.at(c)[k]), ck);
         }
         largestrow(t, 'L', 5, 3, ck);
         smallestamplitude(t, "2e-11", ck);
         const int lrises[6] = {155, 76, 15, 0, 0, 1};
         for (int k = 0; k < 6; ++k) risecheck(t, 'L', k, true, lrises[k], ck);
-        if (scaled("10213.52943052898") - scaled("10213.285546211") != scaled("0.24388431798"))
+        if (scaled("10213.52943052898") - scaled("10213.285546211") !=
+            scaled("0.24388431798"))
             ck.fail("precession of the longitude constant");
     } else if (body == "mars") {
         frequencyrange(t, 'L', "0.0172536522", "48835.19385644859", ck);
@@ -470,13 +511,15 @@ void bodyextras(const std::string& body, const tables& t, bool exhaustive, check
         frequencyrange(t, 'R', "0.0673103028", "97670.38771289718", ck);
         for (char c : coordnames) {
             distinctfrequencies(t, c, ck);
-            for (int k = 0; k < 6; ++k) largestrow(t, c, k, firstperiodic(t.at(c)[k]), ck);
+            for (int k = 0; k < 6; ++k)
+                largestrow(t, c, k, firstperiodic(t.at(c)[k]), ck);
         }
         smallestamplitude(t, "7e-11", ck);
         risecheck(t, 'L', 0, true, 556, ck);
         risecheck(t, 'B', 0, true, 188, ck);
         risecheck(t, 'R', 0, true, 513, ck);
-        if (scaled("3340.85627474342") - scaled("3340.6124266998") != scaled("0.24384804362"))
+        if (scaled("3340.85627474342") - scaled("3340.6124266998") !=
+            scaled("0.24384804362"))
             ck.fail("precession of the longitude constant");
     } else if (body == "jupiter") {
         frequencyrange(t, 'L', "0.0481841098", "77734.01845962799", ck);
@@ -489,8 +532,10 @@ void bodyextras(const std::string& body, const tables& t, bool exhaustive, check
         std::set<std::pair<long long, long long>> seen;
         for (const powerlist& p : t.at('B'))
             for (const row& r : p)
-                if (!r.constant && !seen.insert(std::make_pair(r.bi, r.ci)).second)
-                    ck.fail(std::string("B: phase ") + r.b + " with frequency " + r.c + " occurs twice");
+                if (!r.constant &&
+                    !seen.insert(std::make_pair(r.bi, r.ci)).second)
+                    ck.fail(std::string("B: phase ") + r.b +
+                            " with frequency " + r.c + " occurs twice");
         risecheck(t, 'B', 0, false, 96, ck);
         expectamplitude(t, 'B', 0, 5, "6.043996e-05", ck);
         expectamplitude(t, 'B', 0, 6, "6.437782e-05", ck);
@@ -525,14 +570,17 @@ void bodyextras(const std::string& body, const tables& t, bool exhaustive, check
 
         // Frequencies carry at most 10 decimals, except four of the radius
         // vector which lie 1e-11 below their combination of mean motions.
-        std::set<std::pair<int, int>> eleven = {{0, 844}, {0, 872}, {0, 1015}, {1, 523}};
+        std::set<std::pair<int, int>> eleven = {
+            {0, 844}, {0, 872}, {0, 1015}, {1, 523}};
         for (char c : {'B', 'R'}) {
             const std::vector<powerlist>& ps = t.at(c);
             for (size_t k = 0; k < ps.size(); ++k)
                 for (size_t i = 0; i < ps[k].size(); ++i) {
-                    bool special = c == 'R' && eleven.count(std::make_pair((int)k, (int)i + 1));
+                    bool special = c == 'R' && eleven.count(std::make_pair(
+                                                   (int)k, (int)i + 1));
                     if (!ps[k][i].constant && (ps[k][i].cdec > 10) != special)
-                        ck.fail(where(c, (int)k, (int)i + 1) + ": frequency decimals");
+                        ck.fail(where(c, (int)k, (int)i + 1) +
+                                ": frequency decimals");
                 }
         }
         // Combinations of the mean motions (Mercury, Venus, Earth, Mars,
@@ -573,25 +621,30 @@ void bodyextras(const std::string& body, const tables& t, bool exhaustive, check
 // coefficients up to 4 and the outer planets' up to 25 in magnitude, which
 // covers every row: a sorted list of the outer planets' combinations is
 // looked up for each combination of the inner ones.
-void meanmotioncombinations(const tables& t, checker& ck) {
-    static const char* const motions[8] = {"26087.9031415742", "10213.285546211", "6283.0758499914",
-                                           "3340.6124266998",  "529.6909650946",  "213.299095438",
-                                           "74.7815985673",    "38.1330356378"};
+void meanmotioncombinations(const tables& t, checker& ck)
+{
+    static const char* const motions[8] = {
+        "26087.9031415742", "10213.285546211", "6283.0758499914",
+        "3340.6124266998",  "529.6909650946",  "213.299095438",
+        "74.7815985673",    "38.1330356378"};
     long long m[8];
     for (int i = 0; i < 8; ++i) m[i] = scaled(motions[i]);
     const int ni = 4, no = 25;
     std::vector<long long> outer;
-    outer.reserve((size_t)(2 * no + 1) * (2 * no + 1) * (2 * no + 1) * (2 * no + 1));
+    outer.reserve((size_t)(2 * no + 1) * (2 * no + 1) * (2 * no + 1) *
+                  (2 * no + 1));
     for (int a = -no; a <= no; ++a)
         for (int b = -no; b <= no; ++b)
             for (int c = -no; c <= no; ++c)
-                for (int d = -no; d <= no; ++d) outer.push_back(a * m[4] + b * m[5] + c * m[6] + d * m[7]);
+                for (int d = -no; d <= no; ++d)
+                    outer.push_back(a * m[4] + b * m[5] + c * m[6] + d * m[7]);
     std::sort(outer.begin(), outer.end());
     std::vector<long long> inner;
     for (int a = -ni; a <= ni; ++a)
         for (int b = -ni; b <= ni; ++b)
             for (int c = -ni; c <= ni; ++c)
-                for (int d = -ni; d <= ni; ++d) inner.push_back(a * m[0] + b * m[1] + c * m[2] + d * m[3]);
+                for (int d = -ni; d <= ni; ++d)
+                    inner.push_back(a * m[0] + b * m[1] + c * m[2] + d * m[3]);
     for (char coord : {'B', 'R'}) {
         const std::vector<powerlist>& ps = t.at(coord);
         for (size_t k = 0; k < ps.size(); ++k)
@@ -601,25 +654,33 @@ void meanmotioncombinations(const tables& t, checker& ck) {
                 long long target = r.ci + (r.cdec == 11 ? 1 : 0);
                 bool found = false;
                 for (long long x : inner)
-                    if (std::binary_search(outer.begin(), outer.end(), target - x)) {
+                    if (std::binary_search(outer.begin(), outer.end(),
+                                           target - x)) {
                         found = true;
                         break;
                     }
                 if (!found)
-                    ck.fail(where(coord, (int)k, (int)i + 1) + ": frequency " + r.c +
-                            " is no combination of the mean motions");
+                    ck.fail(where(coord, (int)k, (int)i + 1) + ": frequency " +
+                            r.c + " is no combination of the mean motions");
             }
     }
 }
 
-std::string plural(int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+std::string plural(int n, const char* what)
+{
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
 
-}  // namespace
+} // namespace
 
-std::string vsop87dfilename(const std::string& body) { return "vsop87d_" + body + ".h"; }
+std::string vsop87dfilename(const std::string& body)
+{
+    return "vsop87d_" + body + ".h";
+}
 
-bool vsop87dgenerate(const std::string& body, const std::string& text, bool exhaustive, std::string& out,
-                     std::string& err) {
+bool vsop87dgenerate(const std::string& body, const std::string& text,
+                     bool exhaustive, std::string& out, std::string& err)
+{
     const bodycheck* bc = nullptr;
     for (const bodycheck& b : checks)
         if (body == b.body) bc = &b;
@@ -664,12 +725,14 @@ bool vsop87dgenerate(const std::string& body, const std::string& text, bool exha
         }
         lastcoord = ci;
         lastpower = k;
-        if (!parsedecimal(r.a, r.av, r.ai, r.adec) || !parsedecimal(r.b, r.bv, r.bi, r.bdec) ||
+        if (!parsedecimal(r.a, r.av, r.ai, r.adec) ||
+            !parsedecimal(r.b, r.bv, r.bi, r.bdec) ||
             !parsedecimal(r.c, r.cv, r.ci, r.cdec)) {
             ck.fail(at + ": a value is not a plain decimal");
             continue;
         }
-        if (r.adec > 11 || r.bdec > 11 || r.cdec > 11) ck.fail(at + ": more than 11 decimals");
+        if (r.adec > 11 || r.bdec > 11 || r.cdec > 11)
+            ck.fail(at + ": more than 11 decimals");
         r.constant = r.cv == 0.0;
         if (r.constant) {
             if (r.b == "0")
@@ -680,7 +743,8 @@ bool vsop87dgenerate(const std::string& body, const std::string& text, bool exha
                 ck.fail(at + ": constant row with phase " + r.b);
         } else {
             r.value = 0;
-            if (!(r.bv >= 0.0 && r.bv < twopi)) ck.fail(at + ": phase outside [0, 2pi)");
+            if (!(r.bv >= 0.0 && r.bv < twopi))
+                ck.fail(at + ": phase outside [0, 2pi)");
         }
         if (!(r.av > 0.0)) ck.fail(at + ": amplitude not positive");
         std::vector<powerlist>& ps = t[coordnames[ci]];
@@ -696,13 +760,15 @@ bool vsop87dgenerate(const std::string& body, const std::string& text, bool exha
         int npow = 0;
         while (npow < 6 && bc->counts[ci][npow] >= 0) ++npow;
         if ((int)ps.size() != npow) {
-            ck.fail(std::string(1, c) + ": " + plural((int)ps.size(), "power") + ", not " + std::to_string(npow));
+            ck.fail(std::string(1, c) + ": " + plural((int)ps.size(), "power") +
+                    ", not " + std::to_string(npow));
             continue;
         }
         for (int k = 0; k < npow; ++k) {
             if ((int)ps[k].size() != bc->counts[ci][k])
-                ck.fail(std::string(1, c) + std::to_string(k) + ": " + plural((int)ps[k].size(), "row") +
-                        ", not " + std::to_string(bc->counts[ci][k]));
+                ck.fail(std::string(1, c) + std::to_string(k) + ": " +
+                        plural((int)ps[k].size(), "row") + ", not " +
+                        std::to_string(bc->counts[ci][k]));
             int place = 0, nconst = 0;
             for (size_t i = 0; i < ps[k].size(); ++i)
                 if (ps[k][i].constant) {
@@ -713,24 +779,30 @@ bool vsop87dgenerate(const std::string& body, const std::string& text, bool exha
             for (const constcheck& cc : bc->consts)
                 if (cc.coord == c && cc.power == k) expect = &cc;
             if (!expect) {
-                if (nconst != 0) ck.fail(std::string(1, c) + std::to_string(k) + ": has a constant row, expected none");
+                if (nconst != 0)
+                    ck.fail(std::string(1, c) + std::to_string(k) +
+                            ": has a constant row, expected none");
                 continue;
             }
             if (nconst != 1 || place != expect->place) {
-                ck.fail(std::string(1, c) + std::to_string(k) + ": constant row not (only) at row " +
+                ck.fail(std::string(1, c) + std::to_string(k) +
+                        ": constant row not (only) at row " +
                         std::to_string(expect->place));
                 continue;
             }
             if (ps[k][place - 1].value != num(expect->value))
-                ck.fail(where(c, k, place) + ": constant is not " + expect->value);
+                ck.fail(where(c, k, place) + ": constant is not " +
+                        expect->value);
         }
     }
     if (ck.faults == 0) {
         for (const rowcheck& rc : bc->rows) {
             const row* r = rowat(t, rc.coord, rc.power, rc.place, ck);
             if (!r) continue;
-            if (r->constant || r->av != num(rc.a) || r->bv != num(rc.b) || r->cv != num(rc.c))
-                ck.fail(where(rc.coord, rc.power, rc.place) + ": is not " + rc.a + " " + rc.b + " " + rc.c);
+            if (r->constant || r->av != num(rc.a) || r->bv != num(rc.b) ||
+                r->cv != num(rc.c))
+                ck.fail(where(rc.coord, rc.power, rc.place) + ": is not " +
+                        rc.a + " " + rc.b + " " + rc.c);
             expectscaled(r, 'B', rc.b, where(rc.coord, rc.power, rc.place), ck);
             expectscaled(r, 'C', rc.c, where(rc.coord, rc.power, rc.place), ck);
         }
@@ -745,9 +817,11 @@ bool vsop87dgenerate(const std::string& body, const std::string& text, bool exha
     std::ostringstream o;
     std::string guard = "LUNARDIST_SERIES_VSOP87D_" + body + "_H";
     for (char& ch : guard) ch = (char)std::toupper((unsigned char)ch);
-    o << "// Generated by tools/vsop87d from vsop87d/" << body << ".txt \xE2\x80\x94 do not edit.\n";
+    o << "// Generated by tools/vsop87d from vsop87d/" << body
+      << ".txt \xE2\x80\x94 do not edit.\n";
     o << "//\n";
-    o << "// VSOP87D series of " << bc->name << ", heliocentric ecliptic coordinates referred to\n";
+    o << "// VSOP87D series of " << bc->name
+      << ", heliocentric ecliptic coordinates referred to\n";
     o << "// the mean ecliptic and equinox of date. One table per coordinate holds its\n";
     o << "// powers of tau one after another, every row {A, B, C} in published order;\n";
     o << "// the row with C = 0 is the constant of its power, held as its signed value\n";
@@ -758,19 +832,23 @@ bool vsop87dgenerate(const std::string& body, const std::string& text, bool exha
         const std::vector<powerlist>& ps = t[c];
         size_t total = 0;
         for (const powerlist& p : ps) total += p.size();
-        o << "\nstatic const seriesterm " << body << c << "[" << total << "] = {\n";
+        o << "\nstatic const seriesterm " << body << c << "[" << total
+          << "] = {\n";
         for (size_t k = 0; k < ps.size(); ++k) {
             o << "    // " << c << k << ": " << ps[k].size() << " rows\n";
             for (const row& r : ps[k]) {
                 if (r.constant)
-                    o << "    {" << (r.value < 0 ? "-" : "") << r.a << ", 0, 0},\n";
+                    o << "    {" << (r.value < 0 ? "-" : "") << r.a
+                      << ", 0, 0},\n";
                 else
                     o << "    {" << r.a << ", " << r.b << ", " << r.c << "},\n";
             }
         }
         o << "};\n";
-        o << "static const int " << body << c << "count[" << ps.size() << "] = {";
-        for (size_t k = 0; k < ps.size(); ++k) o << (k ? ", " : "") << ps[k].size();
+        o << "static const int " << body << c << "count[" << ps.size()
+          << "] = {";
+        for (size_t k = 0; k < ps.size(); ++k)
+            o << (k ? ", " : "") << ps[k].size();
         o << "};\n";
     }
     o << "\n#endif\n";

@@ -14,8 +14,8 @@ extern const char* const vsop87dbodies[5];
 // not what the tables must hold. exhaustive adds the one slow check (a few
 // seconds): that every frequency of Saturn's latitude and radius-vector
 // tables is an integer combination of the planetary mean motions.
-bool vsop87dgenerate(const std::string& body, const std::string& text, bool exhaustive,
-                     std::string& out, std::string& err);
+bool vsop87dgenerate(const std::string& body, const std::string& text,
+                     bool exhaustive, std::string& out, std::string& err);
 
 // Name of the generated file of a body, relative to the series folder.
 std::string vsop87dfilename(const std::string& body);

@@ -25,7 +25,9 @@ int main(int argc, char** argv)
         std::vector<std::string> a;
         for (std::string w; in >> w;) a.push_back(w);
         auto i = [&](size_t n) { return std::atoi(a.at(n).c_str()); };
-        auto d = [&](size_t n) { return std::strtod(a.at(n).c_str(), nullptr); };
+        auto d = [&](size_t n) {
+            return std::strtod(a.at(n).c_str(), nullptr);
+        };
         if (cmd == "parsenth") {
             std::printf("=%d\n", parsenth(i(0), i(1)));
         } else if (cmd == "parse4nth") {
@@ -60,7 +62,8 @@ int main(int argc, char** argv)
             const int max = i(0);
             const int n = conreadline(buf, max < 255 ? max : 255);
             std::string shown;
-            for (const char* p = buf; *p; ++p) shown += (*p == '\n') ? std::string("\\n") : std::string(1, *p);
+            for (const char* p = buf; *p; ++p)
+                shown += (*p == '\n') ? std::string("\\n") : std::string(1, *p);
             std::printf("=%d [%s]\n", n, shown.c_str());
         } else if (cmd == "discard") {
             condiscard();
