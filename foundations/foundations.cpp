@@ -11,11 +11,6 @@
 
 namespace {
 
-const double PI = 3.141592653589793;
-const double TWOPI = PI + PI;  // 6.283185307179586
-const double DEG = PI / 180.0; // 0.017453292519943295, sind and cosd
-const double TANDEG = 0.017453292519943278;
-
 bool isblankchar(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -157,10 +152,10 @@ struct LiftStep {
     {
         for (int e = 0; e < 64; ++e) {
             const double u = std::ldexp(1.0, e - 1 - 52);
-            const double r = std::fmod(TWOPI, u);
+            const double r = std::fmod(TWO_PI, u);
             double s = 0;
             if (r != u * 0.5) { // ties would alternate with the grid parity
-                s = TWOPI - r;
+                s = TWO_PI - r;
                 if (r > u * 0.5) s = s + u;
             }
             step[e] = s;
@@ -186,8 +181,8 @@ double norm2pi(double x)
         // Here an added turn no longer changes x and the lift would never
         // end: lift the exact remainder instead. -inf gives NaN.
         if (std::isinf(x)) return std::numeric_limits<double>::quiet_NaN();
-        x = std::fmod(x, TWOPI);
-        while (x < 0) x = x + TWOPI;
+        x = std::fmod(x, TWO_PI);
+        while (x < 0) x = x + TWO_PI;
         return x;
     }
     // Built on first use, so that no order of static initialisation matters.
@@ -201,7 +196,7 @@ double norm2pi(double x)
             // Whole additions whose exact sums keep a magnitude of at least
             // lo, less a margin of two that covers the rounding of the count,
             // are done as one exact multiplication and addition.
-            const double room = (a - lo) - TWOPI;
+            const double room = (a - lo) - TWO_PI;
             if (room > 0) {
                 const double n = std::floor(room / s) - 1.0;
                 if (n > 0) x = x + n * s;
@@ -209,17 +204,17 @@ double norm2pi(double x)
         }
         // Single additions until x leaves the binade.
         do {
-            x = x + TWOPI;
+            x = x + TWO_PI;
         } while (x < 0 && -x >= lo);
     }
-    while (x < 0) x = x + TWOPI;
+    while (x < 0) x = x + TWO_PI;
     return x;
 }
 
 double trunc2(double x)
 {
-    const double q = x / TWOPI;
-    return (q - std::floor(q)) * TWOPI;
+    const double q = x / TWO_PI;
+    return (q - std::floor(q)) * TWO_PI;
 }
 
 double dmodx(double a, double b)
@@ -233,9 +228,9 @@ double dmodx(double a, double b)
 
 double cost(double x) { return std::cos(norm2pi(x)); }
 
-double sind(double x) { return std::sin(DEG * x); }
-double cosd(double x) { return std::cos(DEG * x); }
-double tand(double x) { return std::tan(TANDEG * x); }
+double sind(double x) { return std::sin(DEG_TO_RAD * x); }
+double cosd(double x) { return std::cos(DEG_TO_RAD * x); }
+double tand(double x) { return std::tan(DEG_TO_RAD_LOW * x); }
 
 int angcheck(double az)
 {

@@ -52,6 +52,52 @@ bool parsedecimal(const char* text, double& value, const char** end = nullptr);
 bool parseinteger(const char* text, int& value, const char** end = nullptr);
 
 // ---------------------------------------------------------------------------
+// Angle factors
+// ---------------------------------------------------------------------------
+
+// The program keeps several roundings of pi and of the degree/radian factors
+// on purpose: the published check values of each routine were produced with
+// the rounding that routine has always used, and a routine moved to another
+// rounding drifts in the last digits of its results. Each factor below is
+// therefore one exact double, named once, and each routine keeps its own:
+//   PI_FULL, TWO_PI          pi to 15 decimals and the whole turn pi + pi:
+//                            norm2pi, trunc2, the Moon's series reduction;
+//   DEG_TO_RAD               PI_FULL / 180: sind, cosd, the Moon's series
+//                            phases, planets' and stars' apparent places;
+//   RAD_TO_DEG               180 / PI_FULL: the heliocentric series of the
+//                            Earth and planets, planets' and stars' places;
+//   ARCSEC_TO_RAD            DEG_TO_RAD / 3600: the Moon's series amplitudes,
+//                            the stars' aberration and proper motion;
+//   RAD_TO_DEG_HIGH          57.29577951308238, six units in the last place
+//                            above 180 / pi: the Sun's and Moon's apparent
+//                            places and the sight reduction's altitude;
+//   DEG_TO_RAD_LOW           its reciprocal 0.017453292519943278: tand and
+//                            the sight reduction's altitude and azimuth;
+//   PI_SHORT                 pi to 13 decimals, 3.1415926535898: the Moon's
+//                            series longitude and latitude in degrees;
+//   DEG_TO_RAD_SHORT,        PI_SHORT / 180 and 180 / PI_SHORT: sunrise and
+//   RAD_TO_DEG_SHORT         sunset, the sight reduction's intercept plot and
+//                            its course between two positions.
+constexpr double PI_FULL = 3.141592653589793;
+constexpr double TWO_PI = PI_FULL + PI_FULL;
+constexpr double DEG_TO_RAD = PI_FULL / 180.0;
+constexpr double RAD_TO_DEG = 180.0 / PI_FULL;
+constexpr double ARCSEC_TO_RAD = DEG_TO_RAD / 3600.0;
+constexpr double RAD_TO_DEG_HIGH = 57.29577951308238;
+constexpr double DEG_TO_RAD_LOW = 1.0 / RAD_TO_DEG_HIGH;
+constexpr double PI_SHORT = 3.1415926535898;
+constexpr double DEG_TO_RAD_SHORT = PI_SHORT / 180.0;
+constexpr double RAD_TO_DEG_SHORT = 180.0 / PI_SHORT;
+static_assert(TWO_PI == 6.283185307179586, "whole turn");
+static_assert(DEG_TO_RAD == 0.017453292519943295, "degree");
+static_assert(RAD_TO_DEG == 57.29577951308232, "radian");
+static_assert(ARCSEC_TO_RAD == 4.84813681109536e-6, "arcsecond");
+static_assert(DEG_TO_RAD_LOW == 0.017453292519943278, "degree, low");
+static_assert(DEG_TO_RAD_SHORT == 0.017453292519943334, "degree, short pi");
+static_assert(DEG_TO_RAD_SHORT == 2.0 * PI_SHORT / 360.0, "degree, short pi");
+static_assert(RAD_TO_DEG_SHORT == 1.0 / DEG_TO_RAD_SHORT, "radian, short pi");
+
+// ---------------------------------------------------------------------------
 // Angle arithmetic and degree trigonometry
 // ---------------------------------------------------------------------------
 

@@ -44,8 +44,8 @@ const double leaargs[15][5] = {
 // row order: l, l', F, D, Omega, Mercury .. Neptune, p_A.
 const int leaargof[14] = {11, 10, 12, 9, 8, 0, 1, 2, 3, 4, 5, 6, 7, 13};
 
-const double degtorad = 0.017453292519943295;
-const double arcsectorad = 4.84813681109536e-6;
+const double degtorad = DEG_TO_RAD;
+const double arcsectorad = ARCSEC_TO_RAD;
 
 // Time offsets in days: 40 s and 28 s.
 const double dt40 = 0.000462962962962963;
@@ -237,9 +237,9 @@ void LEA406(double jde, double& lambda, double& beta, double& delta)
     double v = leasection(leafirstv, leanv, false, T, t) + v0;
     double u = leasection(leafirstu, leanu, false, T, t);
 
-    v = dmodx(v * arcsectorad, 6.283185307179586);
-    u = dmodx(u * arcsectorad, 6.283185307179586);
-    lambda = norm360(180 * v / 3.1415926535898);
-    beta = 180 * u / 3.1415926535898;
+    v = dmodx(v * arcsectorad, TWO_PI);
+    u = dmodx(u * arcsectorad, TWO_PI);
+    lambda = norm360(180 * v / PI_SHORT);
+    beta = 180 * u / PI_SHORT;
     delta = r;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 // Radians to degrees, the factor of the ephemeris routines.
-const double radtodeg = 57.29577951308238;
+const double radtodeg = RAD_TO_DEG_HIGH;
 } // namespace
 
 void mooneph(int argset, double deltat, int year, int month, int day, int hour,
