@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,8 +24,10 @@ bool sawend = false; // standard input has ended (or failed): never read again
 bool ateof = false;  // a read has come back empty because of that
 
 // Refills the buffer; false at end of input or after a read error, which
-// is then remembered for good.
-bool fill()
+// is then remembered for good. A look-ahead (`lookahead` set) that finds
+// nothing yet on a non-blocking standard input leaves it at that: having
+// nothing queued is not the end of input.
+bool fill(bool lookahead = false)
 {
     if (sawend) return false;
     for (;;) {
@@ -35,10 +38,32 @@ bool fill()
             return true;
         }
         if (r < 0 && errno == EINTR) continue;
+        if (lookahead && r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
         sawend = true;
         inpos = inlen = 0;
         return false;
     }
+}
+
+// After a CR has been taken: true when the next byte is an LF, which is then
+// taken too, so that CR-LF counts as one line end. Any other byte stays
+// pending. Where the buffer is empty, a pipe or a file is read on (a script
+// sends its LF right behind the CR), while a terminal is only asked for what
+// is already queued, so that a wait never hangs on a key that is not coming.
+bool takelfaftercr()
+{
+    if (inpos >= inlen) {
+        if (sawend) return false;
+        if (isatty(STDIN_FILENO)) {
+            pollfd p = {STDIN_FILENO, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0) return false;
+        }
+        if (!fill(true)) return false;
+    }
+    if (inbuf[inpos] != '\n') return false;
+    ++inpos;
+    return true;
 }
 
 } // namespace
@@ -49,7 +74,9 @@ int conreadline(char* buf, int maxchars)
     int n = 0;
     while (n < maxchars) {
         if (inpos >= inlen && !fill()) break;
-        const char c = inbuf[inpos++];
+        char c = inbuf[inpos++];
+        // CR-LF is one line end: the CR is dropped.
+        if (c == '\r' && takelfaftercr()) c = '\n';
         buf[n++] = c;
         if (c == '\n') break;
     }
@@ -67,7 +94,11 @@ int conreadchar()
         ateof = true;
         return -1;
     }
-    return static_cast<unsigned char>(inbuf[inpos++]);
+    const int c = static_cast<unsigned char>(inbuf[inpos++]);
+    // A CR-LF line end is taken whole and answered as the LF, so that the
+    // next read does not find an empty line.
+    if (c == '\r' && takelfaftercr()) return '\n';
+    return c;
 }
 
 void condiscard()
@@ -85,18 +116,20 @@ bool coneof() { return ateof; }
 
 namespace {
 
+// Longest line a number-picking reader takes, without its NUL; the rest of
+// a longer line is left for the next read.
+const int NUMLINEMAX = 61;
+
 // The persistent state of one number-picking reader.
 struct NumLine {
-    char str1[64];      // line buffer of a new read
-    char str2[64];      // saved copy of the last line read
-    char stringin[123]; // a blank and the saved line, cut into tokens
+    char str1[NUMLINEMAX + 1];     // line buffer of a new read
+    char str2[NUMLINEMAX + 1];     // saved copy of the last line read
+    char stringin[NUMLINEMAX + 2]; // a blank and the saved line, cut up
 };
 
 NumLine lineparsenth = {"", " ", ""};
 NumLine lineparse4nth = {"", " ", ""};
 NumLine lineparsefd = {"", " ", ""};
-
-const int NUMLINEMAX = 61;
 
 bool isdelim(char c) { return c == ' ' || c == ',' || c == ';'; }
 
@@ -160,10 +193,13 @@ double parsefd(int n, double def)
 
 namespace {
 
+// Longest line a prompted reader takes, and the stop question's.
 const int PROMPTLINEMAX = 59;
-char lies1str[64];
-char lies2str[64];
-char lies20str[64];
+const int ISTOPLINEMAX = 21;
+
+char lies1str[PROMPTLINEMAX + 1];
+char lies2str[PROMPTLINEMAX + 1];
+char lies20str[PROMPTLINEMAX + 1];
 
 // Up to two numbers at the start of the line, each after optional white
 // space; the scan stops at the first missing number.
@@ -241,8 +277,8 @@ int istop(int def)
     std::fputs("  \n", stdout);
     std::fputs(" <<<<<< Enter 0 to STOP, or hit [ENTER] >>>>>> \n", stdout);
     std::fputs("              Input: ", stdout);
-    char line[22];
-    conreadline(line, 21);
+    char line[ISTOPLINEMAX + 1];
+    conreadline(line, ISTOPLINEMAX);
     std::fputs(" \n", stdout);
     int answer = def;
     if (std::strlen(line) > 1) {

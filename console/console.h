@@ -25,11 +25,14 @@
 // `buf` is always NUL-terminated. Returns the number of characters stored;
 // 0 means end of input (buf is then ""). A last line without a line end is
 // returned as it is; end of input is met (and recorded) only by the read
-// after it.
+// after it. A CR directly followed by an LF is one line end: the CR is
+// dropped and the LF kept (so it does not count towards `maxchars`). A lone
+// CR is an ordinary character.
 int conreadline(char* buf, int maxchars);
 
 // Reads one character (the waits for ENTER). Returns it as 0..255, or -1 at
-// end of input.
+// end of input. A CR directly followed by an LF is taken together with it
+// and returned as the LF; after any other CR the next byte stays pending.
 int conreadchar();
 
 // Discards typed-ahead input, only when standard input is a terminal: the

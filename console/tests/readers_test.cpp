@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -350,6 +351,113 @@ TEST(Waits, SpacesAndPausx)
     EXPECT_EQ(
         "=120\n=121\n=10\n=-1\n",
         transcript({"readchar", "readchar", "readchar", "readchar"}, "xy\n"));
+}
+
+// ---------------------------------------------------------------------------
+// CR-LF line ends
+// ---------------------------------------------------------------------------
+
+// Replaces every line end of a script by CR-LF.
+std::string crlf(const std::string& text)
+{
+    std::string s;
+    for (char c : text) {
+        if (c == '\n') s += '\r';
+        s += c;
+    }
+    return s;
+}
+
+TEST(CrLf, EveryReaderAnswersAsWithLf)
+{
+    // One script through every kind of read: waits, number picking, the
+    // prompted readers and the stop question. Fed with CR-LF it must give
+    // the transcript that LF gives.
+    const Args calls = {"pausx",
+                        "parsenth 1 -1",
+                        "parsenth 3 -3",
+                        "readchar",
+                        "parse4nth 0 1 -1",
+                        "parsefd 2 -2",
+                        "lies1 1 1",
+                        "lies1 1 1",
+                        "lies2 44 46.99",
+                        "lies20 1 2",
+                        "istop 1",
+                        "istop 1",
+                        "readchar",
+                        "parsenth 1 -1",
+                        "readline 9",
+                        "readline 9",
+                        "eof"};
+    const std::string lf =
+        "\n2017 6 17\n\n5 6.5\n70.5\n\n-12 30\n\n"
+        "\n7\n\n\n42\nab\n";
+    const std::string want = transcript(calls, lf);
+    EXPECT_NE(std::string::npos, want.find("=2017\n=17\n=10\n=5\n")) << want;
+    EXPECT_EQ(want, transcript(calls, crlf(lf)));
+}
+
+TEST(CrLf, LoneCrAndLineLimits)
+{
+    const std::string line60 = "12345" + std::string(55, 'x');
+    const std::string line61 = line60 + "y";
+    checkAll({
+        // A CR-LF wait leaves no empty line behind for the next reader.
+        {"wait then number",
+         {"readchar", "parsenth 1 -1"},
+         "\r\n5\r\n",
+         "=10\n=5\n"},
+        // A lone CR is an ordinary character, in waits and in lines.
+        {"lone CR in a wait",
+         {"readchar", "readline 9"},
+         "\rx\n",
+         "=13\n=2 [x\\n]\n"},
+        {"lone CR in a line",
+         {"readline 9", "readline 9"},
+         "a\rb\r\r\nc\r\n",
+         "=5 [a\\rb\\r\\n]\n=2 [c\\n]\n"},
+        // The dropped CR does not count towards the line limit.
+        {"60 characters and CR-LF",
+         {"parsenth 1 -1", "parsenth 1 -1"},
+         line60 + "\r\n8\r\n",
+         "=12345\n=8\n"},
+        {"61 characters leave their CR-LF as an empty line",
+         {"parsenth 1 -1", "parsenth 1 -1", "parsenth 1 -1"},
+         line61 + "\r\n8\r\n",
+         "=12345\n=-1\n=8\n"},
+        {"CR as the last character allowed",
+         {"readline 3", "readline 3"},
+         "ab\r\ncd\r\n",
+         "=3 [ab\\n]\n=3 [cd\\n]\n"},
+        {"CR as the last character allowed, then no LF",
+         {"readline 3", "readline 3"},
+         "ab\rcd\n",
+         "=3 [ab\\r]\n=3 [cd\\n]\n"},
+        // End of input right after a CR: the CR is the wait's character or
+        // the last line's; the end is met by the read after it.
+        {"CR at the end of input, wait",
+         {"readchar", "eof", "readchar", "eof"},
+         "\r",
+         "=13\n=0\n=-1\n=1\n"},
+        {"CR at the end of input, line",
+         {"readline 9", "eof", "readline 9", "eof"},
+         "5\r",
+         "=2 [5\\r]\n=0\n=0 []\n=1\n"},
+    });
+}
+
+TEST(CrLf, WaitTakesAnLfThatComesLater)
+{
+    // The CR and its LF arrive in separate writes: the wait still takes
+    // both, and the next line read gets the answer, not an empty line.
+    LiveChild c(CONSOLE_DRIVER, {"readchar", "parsenth 1 -1"});
+    c.type("\r");
+    usleep(200 * 1000);
+    c.type("\n7\r\n");
+    const ChildResult r = c.finish();
+    EXPECT_EQ(0, r.code);
+    EXPECT_EQ("=10\n=7\n", r.out);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Test driver: runs console readers in the order its arguments give, on the
 // real standard input, and writes each result to standard output after the
 // reader's own output, as "=" and the value(s) and a line end. Doubles are
-// written with %.17g so that every bit (and a negative zero) shows.
+// written with %.17g so that every bit (and a negative zero) shows; the line
+// that readline returns shows its LF and CR characters as \n and \r.
 //
 //   parsenth N DEF | parse4nth AUTO N DEF | parsefd N DEF | lies1 MODE DEF
 //   lies2 DEG MIN | lies20 DEG MIN | skip N | istop DEF | spaces | pausx
@@ -62,8 +63,14 @@ int main(int argc, char** argv)
             const int max = i(0);
             const int n = conreadline(buf, max < 255 ? max : 255);
             std::string shown;
-            for (const char* p = buf; *p; ++p)
-                shown += (*p == '\n') ? std::string("\\n") : std::string(1, *p);
+            for (const char* p = buf; *p; ++p) {
+                if (*p == '\n')
+                    shown += "\\n";
+                else if (*p == '\r')
+                    shown += "\\r";
+                else
+                    shown += *p;
+            }
             std::printf("=%d [%s]\n", n, shown.c_str());
         } else if (cmd == "discard") {
             condiscard();
