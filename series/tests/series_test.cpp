@@ -379,4 +379,83 @@ TEST(HeliocentricSeries, NonFiniteTimeGivesNaN)
     }
 }
 
+// Every function to the last bit at seven instants, including beyond the
+// range of the reference values: the results depend on the order in which
+// terms, powers and factors are combined, and these pins catch any change
+// of it that the printed digits would not show.
+TEST(HeliocentricSeries, BitExactResults)
+{
+    const double taus[7] = {-4.0, -1.0, -0.3, 0.0, 0.0235, 0.1, 1.0};
+    struct pinned {
+        seriesfn f;
+        double want[7];
+    };
+    const pinned pins[15] = {
+        {Learth,
+         {0x1.1d74d0def4b6p+6, 0x1.742fb67c6f7acp+6, 0x1.88b12444907aep+6,
+          0x1.9182e9738b30cp+6, 0x1.0b85e6bdbf4b8p+13, 0x1.1a0a3c4bac657p+15,
+          0x1.5faaf34ebd056p+18}},
+        {Bearth,
+         {-0x1.7ae43a522dbcep-13, 0x1.8e4846bec5204p-17, 0x1.2d00a0a34e5a1p-13,
+          -0x1.dc7eb752a1716p-13, 0x1.0b331f880ee6ap-14, -0x1.e6f9a2319b726p-15,
+          0x1.9e237f25c9642p-20}},
+        {Rearth,
+         {0x1.f86f7755bb2p-1, 0x1.f7488b95cb552p-1, 0x1.f75f6a97039d8p-1,
+          0x1.f776b9d61d565p-1, 0x1.04436bb115f6p+0, 0x1.f779d2bfb5279p-1,
+          0x1.f7d8fb4b8ae72p-1}},
+        {Lvenus,
+         {0x1.0da2dc84921p+7, 0x1.5d3e9be8b6dcp+8, 0x1.3054a185a94fp+8,
+          0x1.6d34b1f8c6889p+7, 0x1.fd4e63b8b6d78p+7, 0x1.487830047468p+4,
+          0x1.b44da682538p+3}},
+        {Bvenus,
+         {0x1.ac7192089ea1fp+1, -0x1.a8823b23df045p+1, -0x1.4e68c5c699ab5p+1,
+          0x1.a1dee99812dd6p+1, 0x1.1012bda8d0f59p-3, -0x1.6cdb5c28fee2ap+1,
+          -0x1.9ebc6ee85f1c3p+1}},
+        {Rvenus,
+         {0x1.70ba8bb69ffdep-1, 0x1.73fc34551a3dfp-1, 0x1.74e914432b74ep-1,
+          0x1.70bfbfa066119p-1, 0x1.73b144dbc8107p-1, 0x1.7346cee90b37bp-1,
+          0x1.73e22afc7764ep-1}},
+        {Lmars,
+         {0x1.aae2e1dc03ap+5, 0x1.a266bd51986cp+6, 0x1.4e39a509158d8p+7,
+          0x1.677282b9bba23p+8, 0x1.55cf1c47d3b27p+7, 0x1.0f5ba736d2b9cp+6,
+          0x1.e444267d5dd4p+7}},
+        {Bmars,
+         {0x1.14da340315bf2p+0, 0x1.a6afd90bc30e4p+0, 0x1.9b16e6ecb00b2p+0,
+          -0x1.6b6fbe3cf67f3p+0, 0x1.953aa2b3ee6adp+0, 0x1.1d05c987146a5p-1,
+          -0x1.40068501064edp-3}},
+        {Rmars,
+         {0x1.a3c60000510fdp+0, 0x1.a33320d69dd52p+0, 0x1.a891788647825p+0,
+          0x1.64262ff5485b5p+0, 0x1.a918eed9ee9c8p+0, 0x1.82947390a8abap+0,
+          0x1.90ff2320a0d2cp+0}},
+        {Ljupiter,
+         {0x1.034486adfc158p+8, 0x1.0a37b96fde394p+8, 0x1.181cee43182efp+8,
+          0x1.225b79ba3a63dp+5, 0x1.d446f46d536bdp+4, 0x1.7e0fef2c7d6acp+7,
+          0x1.436d507aaa72cp+7}},
+        {Bjupiter,
+         {-0x1.ff8f28939357cp-2, 0x1.88805b0517a8cp-4, -0x1.047429d9a8606p-4,
+          -0x1.2cb0950f784a4p+0, -0x1.3c2cf3932875bp+0, 0x1.4c800d813a3f7p+0,
+          0x1.f0ec3ca77957p-1}},
+        {Rjupiter,
+         {0x1.43fe4d88e799p+2, 0x1.4cd666b63e242p+2, 0x1.4c1584a78ec3dp+2,
+          0x1.3dc8ceb67a126p+2, 0x1.3d5c3c906dca2p+2, 0x1.5ce4594ea59aap+2,
+          0x1.577b5b8f1df75p+2}},
+        {Lsaturn,
+         {0x1.2fef90b271c1p+6, 0x1.a165ba1977d18p+5, 0x1.4cf7ee9d4597ep+8,
+          0x1.6dc72d2d58692p+5, 0x1.4c10d943fc93p+8, 0x1.90035bb4b6e8bp+7,
+          0x1.3f304fa3aeb1p+5}},
+        {Bsaturn,
+         {-0x1.d6c34afa140cap-4, -0x1.015312213d43fp+1, -0x1.ab862c05c1935p+0,
+          -0x1.26cf3de4b9a41p+1, -0x1.89975b1a6a187p+0, 0x1.3cc145c1c31bdp+1,
+          -0x1.36c3d29bc9f97p+1}},
+        {Rsaturn,
+         {0x1.258ff1d2d86c8p+3, 0x1.209c129d9738ep+3, 0x1.386a7de957a93p+3,
+          0x1.25e215fae6577p+3, 0x1.3937a1729945bp+3, 0x1.355220f6d530bp+3,
+          0x1.2b9802e6ec379p+3}},
+    };
+    for (int i = 0; i < 15; ++i)
+        for (int k = 0; k < 7; ++k)
+            EXPECT_EQ(pins[i].f(taus[k]), pins[i].want[k])
+                << "function " << i << " at tau " << taus[k];
+}
+
 } // namespace
