@@ -1,11 +1,12 @@
 // The LEA-406b lunar series: geocentric ecliptic longitude, latitude and
 // distance of the Moon, summed over the compiled-in term table.
 //
-// Each call scans the whole table afresh and evaluates every term as its row
-// is scanned: the argument polynomial of the term is formed from its
-// multipliers, then its Fourier part and (when their amplitudes are
-// positive) its two Poisson parts are added to the sum of its section. No
-// working arrays are kept, on the stack or elsewhere.
+// The text table is converted to numbers once, on the first call (from any
+// thread): each term row is scanned into its amplitudes, its phases in
+// radians and the coefficients of its argument polynomial, formed from its
+// multipliers. Every call then evaluates the argument of each term and adds
+// its Fourier part and (when their amplitudes are positive) its two Poisson
+// parts to the sum of its section, term by term in row order.
 #include "moon/moon.h"
 
 #include "foundations/foundations.h"
@@ -119,46 +120,81 @@ const char* scandecimal(const char* p, const char* end, double& value)
     return r.ptr;
 }
 
+// Converts the term rows of the text table into leanumtab: the scan of
+// leaterm, the phases to radians, and the argument polynomial summed over
+// the multipliers in row order and scaled to radians. These steps depend on
+// the row alone, so doing them once gives every call the same doubles as
+// converting each row at every call.
+void leaconvert(leanumtab& tab)
+{
+    const int first[3] = {leafirstr, leafirstv, leafirstu};
+    const int rows[3] = {leanr, leanv, leanu};
+    int n = 0;
+    for (int s = 0; s < 3; s++) {
+        tab.first[s] = n;
+        for (int row = first[s]; row < first[s] + rows[s]; row++) {
+            // Every row of the compiled-in table scans completely (its tests
+            // check so); a row that did not is left out of its section.
+            int seq, mult[14];
+            double amp[3], phase[3];
+            if (leaterm(leatab[row], seq, mult, amp, phase) != 21) continue;
+            leanum& e = tab.term[n++];
+            for (int j = 0; j < 3; j++) {
+                e.amp[j] = amp[j];
+                e.phase[j] = phase[j] * degtorad;
+            }
+            double th[5] = {0, 0, 0, 0, 0};
+            for (int k = 0; k < 14; k++) {
+                // A zero multiplier adds an exact zero: skipping it changes
+                // nothing in the sums.
+                if (mult[k] == 0) continue;
+                const double* a = leaargs[leaargof[k]];
+                for (int j = 0; j < 5; j++) th[j] += mult[k] * a[j];
+            }
+            e.theta[0] = th[0] * degtorad;
+            for (int j = 1; j < 5; j++) e.theta[j] = th[j] * arcsectorad;
+        }
+        tab.count[s] = n - tab.first[s];
+    }
+}
+
 // Sum of the terms of one section: the cosine form for the distance,
 // the sine form for longitude and latitude.
-double leasection(int first, int count, bool cosine, double T, double t)
+double leasection(const leanum* term, int count, bool cosine, double T,
+                  double t)
 {
     double sum = 0;
-    int seq, mult[14];
-    double amp[3], phase[3];
-    for (int row = first; row < first + count; row++) {
-        // Every row of the compiled-in table scans completely (its tests
-        // check so); a row that did not would leave its fields unset.
-        if (leaterm(leatab[row], seq, mult, amp, phase) != 21) continue;
-        double phi0 = phase[0] * degtorad;
-        double phi1 = phase[1] * degtorad;
-        double phi2 = phase[2] * degtorad;
-        double th[5] = {0, 0, 0, 0, 0};
-        for (int k = 0; k < 14; k++) {
-            // A zero multiplier adds an exact zero: skipping it changes
-            // nothing in the sums.
-            if (mult[k] == 0) continue;
-            const double* a = leaargs[leaargof[k]];
-            for (int j = 0; j < 5; j++) th[j] += mult[k] * a[j];
-        }
-        th[0] *= degtorad;
-        for (int j = 1; j < 5; j++) th[j] *= arcsectorad;
+    for (int i = 0; i < count; i++) {
+        const double* amp = term[i].amp;
+        const double* phase = term[i].phase;
+        const double* th = term[i].theta;
         double theta =
             (((th[4] * T + th[3]) * T + th[2]) * T + th[1]) * T + th[0];
         if (cosine) {
-            sum += amp[0] * std::cos(phi0 + theta);
-            if (amp[1] > 0) sum += amp[1] * t * std::cos(phi1 + theta);
-            if (amp[2] > 0) sum += amp[2] * t * t * std::cos(phi2 + theta);
+            sum += amp[0] * std::cos(phase[0] + theta);
+            if (amp[1] > 0) sum += amp[1] * t * std::cos(phase[1] + theta);
+            if (amp[2] > 0) sum += amp[2] * t * t * std::cos(phase[2] + theta);
         } else {
-            sum += amp[0] * std::sin(phi0 + theta);
-            if (amp[1] > 0) sum += amp[1] * t * std::sin(phi1 + theta);
-            if (amp[2] > 0) sum += amp[2] * t * t * std::sin(phi2 + theta);
+            sum += amp[0] * std::sin(phase[0] + theta);
+            if (amp[1] > 0) sum += amp[1] * t * std::sin(phase[1] + theta);
+            if (amp[2] > 0) sum += amp[2] * t * t * std::sin(phase[2] + theta);
         }
     }
     return sum;
 }
 
 } // namespace
+
+const leanumtab& leanumbers()
+{
+    // The table lives in static storage (no allocation); the initialisation
+    // of the function-local flag runs the conversion exactly once, and any
+    // other thread arriving meanwhile waits for it to finish.
+    static leanumtab tab;
+    static const bool converted = (leaconvert(tab), true);
+    (void)converted;
+    return tab;
+}
 
 int leaterm(const char* row, int& seq, int mult[14], double amp[3],
             double phase[3])
@@ -233,9 +269,13 @@ void LEA406(double jde, double& lambda, double& beta, double& delta)
     // longitude (about 1e10 arcseconds a few centuries from J2000) is added
     // last: summing the small terms into that large value would round each
     // of them to its last place and lose up to about 1e-4 arcsecond.
-    double r = leasection(leafirstr, leanr, true, T, t);
-    double v = leasection(leafirstv, leanv, false, T, t) + v0;
-    double u = leasection(leafirstu, leanu, false, T, t);
+    const leanumtab& tab = leanumbers();
+    const leanum* r0 = tab.term + tab.first[0];
+    const leanum* v1 = tab.term + tab.first[1];
+    const leanum* u2 = tab.term + tab.first[2];
+    double r = leasection(r0, tab.count[0], true, T, t);
+    double v = leasection(v1, tab.count[1], false, T, t) + v0;
+    double u = leasection(u2, tab.count[2], false, T, t);
 
     v = dmodx(v * arcsectorad, TWO_PI);
     u = dmodx(u * arcsectorad, TWO_PI);

@@ -51,6 +51,33 @@ constexpr int leafirstr = 1, leafirstv = leafirstr + leanr,
 int leaterm(const char* row, int& seq, int mult[14], double amp[3],
             double phase[3]);
 
+// One term row in numbers, as the series evaluates it:
+//   amp    A0, A1, A2 as scanned (km or arcseconds)
+//   phase  phi0, phi1, phi2 in radians
+//   theta  the argument polynomial theta0 + theta1 T + ... + theta4 T^4 of
+//          the term, the sum of its multipliers times the fundamental
+//          arguments: theta0 in radians, theta1..theta4 in radians per Julian
+//          century to the power
+struct leanum {
+    double amp[3];
+    double phase[3];
+    double theta[5];
+};
+
+// The term rows of the table converted to numbers, in row order: the
+// terms of section s (0 distance, 1 longitude, 2 latitude) are
+// term[first[s]] .. term[first[s] + count[s] - 1].
+struct leanumtab {
+    leanum term[leanr + leanv + leanu];
+    int first[3];
+    int count[3];
+};
+
+// The converted table, made from leatab on the first call (safe when that
+// first call comes from several threads at once) and kept for the life of
+// the process.
+const leanumtab& leanumbers();
+
 // The adjusted time of the series: jde plus a small offset of 0 s from
 // JD 2195773.5 to 2720304.5, growing linearly to 40 s at JD 2999498.5 and
 // constant after it, and falling linearly through -28 s at JD 1903773.5

@@ -2,10 +2,14 @@
 // range warning and the southern latitude.
 #include "moon/moon.h"
 
+#include "foundations/foundations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +42,107 @@ TEST(LEA406, CheckEpochsToThePrintedDecimals)
         EXPECT_NEAR(lambda, c.lambda, 0.5e-8);
         EXPECT_NEAR(beta, c.beta, 0.5e-8);
         EXPECT_NEAR(delta, c.delta, 0.5e-4);
+    }
+}
+
+// The check epochs to the last bit, as the series gave them when it converted
+// its table at every call: converting once must not move a single result.
+struct leaexact {
+    double jde, lambda, beta, delta;
+};
+const leaexact exactrows[] = {
+    {2451545.0, 0x1.bea349f79ec2fp+7, 0x1.4aef7e3b50d25p+2,
+     0x1.890428e4e66c8p+18},
+    {2448724.5, 0x1.0a531a2fe2cebp+7, 0x1.64c55293ad29fp+8,
+     0x1.67c562d835512p+18},
+    {2460000.5, 0x1.351eb8b129119p+5, 0x1.fb43a750889e3p-3,
+     0x1.74fb31a3c1631p+18},
+    {2800000.5, 0x1.52b0e43cd0f3ep+7, 0x1.c084de2a59abdp+1,
+     0x1.8612f6a03890bp+18},
+    {1800000.5, 0x1.ec2f8ba5e34c3p+6, 0x1.07e22b645cfabp+2,
+     0x1.72a3c199497adp+18},
+    {2999498.5, 0x1.b78ab772f22e3p+6, 0x1.662b772f7c766p+8,
+     0x1.8aa117405b1dcp+18},
+};
+
+TEST(LEA406, CheckEpochsBitForBit)
+{
+    for (const leaexact& c : exactrows) {
+        SCOPED_TRACE(c.jde);
+        double lambda, beta, delta;
+        testing::internal::CaptureStdout();
+        LEA406(c.jde, lambda, beta, delta);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(lambda, c.lambda);
+        EXPECT_EQ(beta, c.beta);
+        EXPECT_EQ(delta, c.delta);
+    }
+}
+
+// Several threads make the first call at once: the table is converted once
+// and every thread gets the exact results.
+TEST(LEA406, FirstUseFromSeveralThreads)
+{
+    const int nthreads = 4;
+    double out[nthreads][3];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < nthreads; i++)
+        threads.emplace_back([&out, i] {
+            LEA406(exactrows[0].jde, out[i][0], out[i][1], out[i][2]);
+        });
+    for (std::thread& th : threads) th.join();
+    for (int i = 0; i < nthreads; i++) {
+        EXPECT_EQ(out[i][0], exactrows[0].lambda);
+        EXPECT_EQ(out[i][1], exactrows[0].beta);
+        EXPECT_EQ(out[i][2], exactrows[0].delta);
+    }
+}
+
+// The converted table: the sections in their sizes and places, and terms
+// that show the phases in radians and the multipliers applied to the right
+// fundamental arguments.
+TEST(LEA406, ConvertedTableHoldsEveryTerm)
+{
+    const leanumtab& tab = leanumbers();
+    EXPECT_EQ(&tab, &leanumbers());
+    const int first[3] = {0, leanr, leanr + leanv};
+    const int count[3] = {leanr, leanv, leanu};
+    for (int s = 0; s < 3; s++) {
+        EXPECT_EQ(tab.first[s], first[s]);
+        EXPECT_EQ(tab.count[s], count[s]);
+    }
+    // R 1: the mean distance, no multipliers, phi2 = 180 degrees.
+    const leanum& r1 = tab.term[0];
+    EXPECT_EQ(r1.amp[0], 385000.5391914);
+    EXPECT_EQ(r1.phase[2], 180 * DEG_TO_RAD);
+    for (double th : r1.theta) EXPECT_EQ(th, 0);
+    // R 2: l = 1, the Moon's mean anomaly.
+    const leanum& r2 = tab.term[1];
+    EXPECT_EQ(r2.amp[2], 5.053451);
+    EXPECT_EQ(r2.phase[0], -179.998214819582 * DEG_TO_RAD);
+    EXPECT_EQ(r2.theta[0], 134.96340251 * DEG_TO_RAD);
+    EXPECT_EQ(r2.theta[1], 1717915923.2178 * ARCSEC_TO_RAD);
+    EXPECT_EQ(r2.theta[4], -0.0002447 * ARCSEC_TO_RAD);
+    // V 6: no multipliers; its phases are +-90 degrees.
+    const leanum& v6 = tab.term[leanr + 5];
+    EXPECT_EQ(v6.amp[0], 1.0542028);
+    EXPECT_EQ(v6.phase[0], 90 * DEG_TO_RAD);
+    EXPECT_EQ(v6.phase[1], -90 * DEG_TO_RAD);
+    for (double th : v6.theta) EXPECT_EQ(th, 0);
+    // U 1: F = 1, the Moon's argument of latitude.
+    const leanum& u1 = tab.term[leanr + leanv];
+    EXPECT_EQ(u1.amp[0], 18461.3045037);
+    EXPECT_EQ(u1.theta[0], 93.27209062 * DEG_TO_RAD);
+    EXPECT_EQ(u1.theta[3], -0.001037 * ARCSEC_TO_RAD);
+    // The last latitude term is the table's last term row.
+    int seq, mult[14];
+    double amp[3], phase[3];
+    ASSERT_EQ(leaterm(leatab[leafirstu + leanu - 1], seq, mult, amp, phase),
+              21);
+    const leanum& ulast = tab.term[leanr + leanv + leanu - 1];
+    for (int j = 0; j < 3; j++) {
+        EXPECT_EQ(ulast.amp[j], amp[j]);
+        EXPECT_EQ(ulast.phase[j], phase[j] * DEG_TO_RAD);
     }
 }
 

@@ -40,6 +40,32 @@ TEST(Mooneph, CheckInstantsInEveryOutput)
     }
 }
 
+// The same two instants to the last bit: the pages print these values, so
+// no change of how the series is evaluated may move them.
+TEST(Mooneph, CheckInstantsBitForBit)
+{
+    const moonrow rows[] = {
+        {0, 2000, 1, 1, 12, 0, 0, -0x1.5cbc3054ccf23p+3, 0x1.d01b3910f833p+5,
+         0x1.18750287e2518p+8, 0x1.bce336cb86964p+7, 0x1.b3e0f1cb79b7ep+5,
+         0x1.db0e7223848c9p+3},
+        {69.2, 2024, 3, 10, 12, 0, 0, -0x1.41ceef6d1291p+2,
+         0x1.6300be4c12034p+8, 0x1.5ca76e47f41c6p+8, 0x1.61a6affbe2192p+8,
+         0x1.eb75fdb2add7bp+5, 0x1.0bd06fc02c9a6p+4},
+    };
+    for (const moonrow& r : rows) {
+        SCOPED_TRACE(r.y);
+        double dec, gha, gast, ra, hp, sd;
+        mooneph(1, r.deltat, r.y, r.mo, r.d, r.h, r.mi, r.s, dec, gha, gast, ra,
+                hp, sd);
+        EXPECT_EQ(dec, r.dec);
+        EXPECT_EQ(gha, r.gha);
+        EXPECT_EQ(gast, r.gast);
+        EXPECT_EQ(ra, r.ra);
+        EXPECT_EQ(hp, r.hp);
+        EXPECT_EQ(sd, r.sd);
+    }
+}
+
 TEST(Mooneph, SiderealTimeIsTheMeanOneOfUniversalTimePlusNutation)
 {
     for (int y : {1950, 2024, 2100}) {
