@@ -73,8 +73,9 @@ bool parseinteger(const char* text, int& value, const char** end = nullptr);
 //                            places and the sight reduction's altitude;
 //   DEG_TO_RAD_LOW           its reciprocal 0.017453292519943278: tand and
 //                            the sight reduction's altitude and azimuth;
-//   PI_SHORT                 pi to 13 decimals, 3.1415926535898: the Moon's
-//                            series longitude and latitude in degrees;
+//   PI_SHORT, TWO_PI_SHORT   pi to 13 decimals, 3.1415926535898, and twice
+//                            it: the Moon's series longitude and latitude in
+//                            degrees, sunrise and sunset;
 //   DEG_TO_RAD_SHORT,        PI_SHORT / 180 and 180 / PI_SHORT: sunrise and
 //   RAD_TO_DEG_SHORT         sunset, the sight reduction's intercept plot and
 //                            its course between two positions.
@@ -86,6 +87,7 @@ constexpr double ARCSEC_TO_RAD = DEG_TO_RAD / 3600.0;
 constexpr double RAD_TO_DEG_HIGH = 57.29577951308238;
 constexpr double DEG_TO_RAD_LOW = 1.0 / RAD_TO_DEG_HIGH;
 constexpr double PI_SHORT = 3.1415926535898;
+constexpr double TWO_PI_SHORT = 2.0 * PI_SHORT;
 constexpr double DEG_TO_RAD_SHORT = PI_SHORT / 180.0;
 constexpr double RAD_TO_DEG_SHORT = 180.0 / PI_SHORT;
 static_assert(TWO_PI == 6.283185307179586, "whole turn");

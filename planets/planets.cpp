@@ -43,16 +43,11 @@ void planeteph(int body, double deltat, int year, int month, int day, int hour,
                int minute, int second, double& dec, double& gha, double& gast,
                double& ra, double& hp)
 {
-    const double pi = 3.141592653589793;
-    const double d2r = pi / 180.0;
-    const double r2d = 180.0 / pi;
-
     // Time: UT Julian Day, dynamical time, centuries and millennia.
     const double jd = julday(year, month, day, hour, minute, second);
     double jde = deltat / 86400.0 + jd;
     double t = (jde - 2451545.0) / 36525.0;
     double t2 = t * t;
-    const double t3 = t2 * t;
     const double tau = t / 10.0;
 
     // Earth orientation.
@@ -62,10 +57,7 @@ void planeteph(int body, double deltat, int year, int month, int day, int hour,
     Aberration(t, kappa, perih, ecc);
 
     // Apparent sidereal time: day count from UT, small terms from TT.
-    const double gmst =
-        norm360((0.000387933 * t2 +
-                 (280.46061837 + (jd - 2451545.0) * 360.98564736629)) -
-                t3 / 38710000.0);
+    const double gmst = meansidereal(jd - 2451545.0, t);
     const double gastv = norm360(cosd(eps) * dpsi + gmst);
 
     if (body < 4 || body > 7) {
@@ -117,9 +109,9 @@ void planeteph(int body, double deltat, int year, int month, int day, int hour,
     double beta = std::atan(z / std::sqrt(y * y + x * x));
 
     // Annual aberration.
-    const double kap = kappa * d2r;
-    const double per = perih * d2r;
-    const double sun = sunlon * d2r;
+    const double kap = kappa * DEG_TO_RAD;
+    const double per = perih * DEG_TO_RAD;
+    const double sun = sunlon * DEG_TO_RAD;
     const double dl =
         (kap * ecc * std::cos(per - lambda) - kap * std::cos(sun - lambda)) /
         std::cos(beta);
@@ -129,9 +121,10 @@ void planeteph(int body, double deltat, int year, int month, int day, int hour,
     beta += db;
 
     // Correction to the FK5 system.
-    const double lp5 = (lambda - (1.397 * d2r) * t) - (0.00031 * d2r) * t2;
+    const double lp5 =
+        (lambda - (1.397 * DEG_TO_RAD) * t) - (0.00031 * DEG_TO_RAD) * t2;
     // Arcseconds to radians.
-    const double as = d2r / 3600.0;
+    const double as = ARCSEC_TO_RAD;
     const double dl5 = -0.09033 * as + 0.03916 * as *
                                            (std::sin(lp5) + std::cos(lp5)) *
                                            std::tan(beta);
@@ -140,17 +133,17 @@ void planeteph(int body, double deltat, int year, int month, int day, int hour,
     beta += db5;
 
     // Nutation in longitude.
-    lambda += dpsi * d2r;
+    lambda += dpsi * DEG_TO_RAD;
 
     // Ecliptic to equatorial with the true obliquity.
     const double rav = trunc2(std::atan2(std::sin(lambda) * cosd(eps) -
                                              sind(eps) * std::tan(beta),
                                          std::cos(lambda))) *
-                       r2d;
+                       RAD_TO_DEG;
     const double decv =
         std::asin(std::sin(lambda) * (std::cos(beta) * sind(eps)) +
                   std::sin(beta) * cosd(eps)) *
-        r2d;
+        RAD_TO_DEG;
 
     dec = decv;
     gha = norm360(gastv - rav);

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Radians to degrees: the reciprocal of the factor that tand uses.
-const double kRadToDeg = 57.29577951308238;
-
 // The Earth's flattening, 1/298.257.
 const double kFlattening = 0.0033528131778969143;
 
@@ -90,7 +87,7 @@ double BESCHICKUNG(int spare, int body, double lat, double zn, double hs,
         const double shp = sind(hpd);
         const double c = cosd(h0) + m * k;
         sdd = std::atan(k / (std::sqrt(1.0 / (shp * shp) - c * c) - sind(h0))) *
-              kRadToDeg;
+              RAD_TO_DEG_HIGH;
     } else if (body == 0 || body == 1) {
         sdd = sd / 60.0;
     }
@@ -100,7 +97,7 @@ double BESCHICKUNG(int spare, int body, double lat, double zn, double hs,
 
     // Parallax in altitude with the term for the Earth's flattening.
     const double sl = sind(lat);
-    double p = std::asin(clampUnit(cosd(h1) * sind(hpd))) * kRadToDeg;
+    double p = std::asin(clampUnit(cosd(h1) * sind(hpd))) * RAD_TO_DEG_HIGH;
     p = p + kFlattening * hpd *
                 (sind(2.0 * lat) * cosd(zn) * sind(h1) - sl * sl * cosd(h1));
 
@@ -117,18 +114,16 @@ double BESCHICKUNG(int spare, int body, double lat, double zn, double hs,
 void HcAz(double lat, double lon, double dec, double gha, double& lha,
           double& hc, double& zn)
 {
-    const double rad = 1.0 / kRadToDeg;
-
     lha = norm360(gha + lon);
 
-    const double slat = std::sin(lat * rad);
-    const double clat = std::cos(lat * rad);
-    const double sdec = std::sin(dec * rad);
-    const double cdec = std::cos(dec * rad);
+    const double slat = std::sin(lat * DEG_TO_RAD_LOW);
+    const double clat = std::cos(lat * DEG_TO_RAD_LOW);
+    const double sdec = std::sin(dec * DEG_TO_RAD_LOW);
+    const double cdec = std::cos(dec * DEG_TO_RAD_LOW);
 
     const double shc =
-        clampUnit(slat * sdec + clat * cdec * std::cos(lha * rad));
-    hc = std::asin(shc) * kRadToDeg;
+        clampUnit(slat * sdec + clat * cdec * std::cos(lha * DEG_TO_RAD_LOW));
+    hc = std::asin(shc) * RAD_TO_DEG_HIGH;
     // The degree factor is a shade above 180/pi: keep the zenith at 90.
     if (hc > 90.0) hc = 90.0;
     if (hc < -90.0) hc = -90.0;
@@ -136,12 +131,12 @@ void HcAz(double lat, double lon, double dec, double gha, double& lha,
     // Azimuth angle from north, 0 to 180. In the zenith or at a pole the
     // formula has no divisor: the body then lies north when its declination
     // is at least the latitude, south otherwise.
-    const double den = clat * std::cos(hc * rad);
+    const double den = clat * std::cos(hc * DEG_TO_RAD_LOW);
     double z;
     if (std::fabs(den) < kTinyDivisor) {
         z = (dec - lat >= 0.0) ? 0.0 : 180.0;
     } else {
-        z = std::acos(clampUnit((sdec - slat * shc) / den)) * kRadToDeg;
+        z = std::acos(clampUnit((sdec - slat * shc) / den)) * RAD_TO_DEG_HIGH;
     }
 
     // West of the meridian the azimuth is counted from 360 back.
@@ -157,7 +152,7 @@ double LDist(double dec1, double dec2, double ra1, double ra2)
 {
     const double c =
         sind(dec1) * sind(dec2) + cosd(dec1) * cosd(dec2) * cosd(ra1 - ra2);
-    const double d = std::acos(clampUnit(c)) * kRadToDeg;
+    const double d = std::acos(clampUnit(c)) * RAD_TO_DEG_HIGH;
     // The degree factor is a shade above 180/pi: keep opposite places at 180.
     return (d > 180.0) ? 180.0 : d;
 }
@@ -169,7 +164,7 @@ double Lunaclear(double dapp, double hom, double hob, double ham, double hab,
     const double c = (cosd(dapp) + cosd(ham + hab)) * cosd(hom) * cosd(hob) /
                          (cosd(ham) * cosd(hab)) -
                      cosd(hom + hob);
-    const double d0 = std::acos(clampUnit(c)) * kRadToDeg;
+    const double d0 = std::acos(clampUnit(c)) * RAD_TO_DEG_HIGH;
 
     // Term for the Earth's flattening. It is a displacement of the Moon
     // projected on the direction to the second body; for a cleared distance
@@ -187,10 +182,6 @@ void shiftpos(int mode, double dist, int hour1, int min1, int hour2, int min2,
               double lat, double lon, double speed, double course,
               double& latout, double& lonout)
 {
-    const double pi = 3.1415926535898;
-    const double d2r = 2.0 * pi / 360.0;
-    const double r2d = 180.0 / pi;
-
     // Parallel-sailing decision of this call.
     int kchk = 0;
 
@@ -213,7 +204,7 @@ void shiftpos(int mode, double dist, int hour1, int min1, int hour2, int min2,
         d = dist;
     }
 
-    const double lat2 = lat + std::cos(course * d2r) * d / 60.0;
+    const double lat2 = lat + std::cos(course * DEG_TO_RAD_SHORT) * d / 60.0;
 
     // Beyond a pole neither sailing formula has a meaning: keep the start
     // longitude and hand back the raw latitude for the caller to reject.
@@ -225,13 +216,16 @@ void shiftpos(int mode, double dist, int hour1, int min1, int hour2, int min2,
 
     double lon2;
     if (kchk != 0) {
-        lon2 = lon + kchk * (d / 60.0) / std::cos((lat + lat2) / 2.0 * d2r);
+        lon2 = lon + kchk * (d / 60.0) /
+                         std::cos((lat + lat2) / 2.0 * DEG_TO_RAD_SHORT);
     } else {
-        lon2 = (std::tan(course * d2r) *
-                    std::log(std::tan(pi / 4.0 + lat2 * d2r / 2.0) /
-                             std::tan(pi / 4.0 + lat * d2r / 2.0)) +
-                lon * d2r) *
-               r2d;
+        lon2 =
+            (std::tan(course * DEG_TO_RAD_SHORT) *
+                 std::log(
+                     std::tan(PI_SHORT / 4.0 + lat2 * DEG_TO_RAD_SHORT / 2.0) /
+                     std::tan(PI_SHORT / 4.0 + lat * DEG_TO_RAD_SHORT / 2.0)) +
+             lon * DEG_TO_RAD_SHORT) *
+            RAD_TO_DEG_SHORT;
     }
 
     // Within a hair of a pole the Mercator tangent (with its rounded pi) can
@@ -246,8 +240,6 @@ void shiftpos(int mode, double dist, int hour1, int min1, int hour2, int min2,
 double bestver(int mode, double lat1, double x1, double lat2, double x2,
                double k)
 {
-    const double deg = 0.017453292519943334;
-
     double dlat = lat2 - lat1;
     const double dep = lim180(norm360((x2 - x1) / k)) * k;
     const double dist = 60.0 * std::sqrt(dlat * dlat + dep * dep);
@@ -255,7 +247,7 @@ double bestver(int mode, double lat1, double x1, double lat2, double x2,
     if (mode != 2) return dist;
 
     if (std::fabs(dlat) < 0.001) dlat = (dlat < 0.0) ? -0.001 : 0.001;
-    const double a = std::atan(std::fabs(dep / dlat)) / deg;
+    const double a = std::atan(std::fabs(dep / dlat)) / DEG_TO_RAD_SHORT;
 
     double crs;
     if (dep > 0.0) {

@@ -17,11 +17,6 @@ int starseph(int flag, int starno, double deltat, int year, int month, int day,
 {
     (void)flag; // the caller's automatic-mode flag; nothing here depends on it
 
-    const double pi = 3.141592653589793;
-    const double rad = pi / 180.0;      // degrees to radians
-    const double deg = 180.0 / pi;      // radians to degrees
-    const double arcsec = rad / 3600.0; // arcseconds to radians
-
     // Time arguments: UT Julian Day, TT Julian centuries and millennia.
     const double jd = julday(year, month, day, hour, minute, second);
     const double jde = jd + deltat / 86400.0;
@@ -35,9 +30,7 @@ int starseph(int flag, int starno, double deltat, int year, int month, int day,
     Nutation(t, dpsi, deps, eps0, eps);
 
     // Sidereal time: day count from UT, the small powers from TT centuries.
-    const double gmst =
-        norm360(280.46061837 + 360.98564736629 * (jd - 2451545.0) +
-                0.000387933 * t2 - t3 / 38710000.0);
+    const double gmst = meansidereal(jd - 2451545.0, t);
     const double gst = norm360(gmst + dpsi * cosd(eps));
 
     // Geometric longitude of the Sun (degrees) with the constant -0.09033"
@@ -53,7 +46,8 @@ int starseph(int flag, int starno, double deltat, int year, int month, int day,
     const double p = par / 3600.0;
 
     // Proper motion from J2000.0 to the epoch (degrees, equator of J2000.0).
-    const double dcurv = std::atan(tand(delta0) * cosd(t * ma)) * deg - delta0;
+    const double dcurv =
+        std::atan(tand(delta0) * cosd(t * ma)) * RAD_TO_DEG - delta0;
     double ddelta = t * md + dcurv;
     double dalpha = t * ma * cosd(delta0) / cosd(delta0 + ddelta);
     // Perspective factor of the radial velocity (parallax in degrees).
@@ -72,10 +66,12 @@ int starseph(int flag, int starno, double deltat, int year, int month, int day,
                                    cosd(delta1) * sind(eps2000) * sind(alpha1));
 
     // Precession in ecliptic coordinates from J2000.0 to the epoch.
-    const double eta = (47.0029 * t - 0.03302 * t2 + 0.000060 * t3) * arcsec;
-    const double bigpi =
-        174.876384 * rad + (-869.8089 * t + 0.03536 * t2) * arcsec;
-    const double pa = (5029.0966 * t + 1.11113 * t2 - 0.000006 * t3) * arcsec;
+    const double eta =
+        (47.0029 * t - 0.03302 * t2 + 0.000060 * t3) * ARCSEC_TO_RAD;
+    const double bigpi = 174.876384 * DEG_TO_RAD +
+                         (-869.8089 * t + 0.03536 * t2) * ARCSEC_TO_RAD;
+    const double pa =
+        (5029.0966 * t + 1.11113 * t2 - 0.000006 * t3) * ARCSEC_TO_RAD;
     const double y =
         std::cos(eta) * std::cos(beta0) * std::sin(bigpi - lambda0) -
         std::sin(eta) * std::sin(beta0);
@@ -87,8 +83,8 @@ int starseph(int flag, int starno, double deltat, int year, int month, int day,
     double beta = std::asin(z);
 
     // Annual parallax (Earth-Sun distance 1 au).
-    const double pr = p * rad;
-    const double sunr = sun * rad;
+    const double pr = p * DEG_TO_RAD;
+    const double sunr = sun * DEG_TO_RAD;
     double cb = std::cos(beta);
     if (std::fabs(cb) < 1e-7) cb = 1e-7;
     double dl = pr * std::sin(sunr - lambda) / cb;
@@ -97,13 +93,13 @@ int starseph(int flag, int starno, double deltat, int year, int month, int day,
     beta += db;
 
     // Nutation in longitude.
-    lambda += dpsi * rad;
+    lambda += dpsi * DEG_TO_RAD;
 
     // Annual aberration with the term of the orbital eccentricity.
     double kappa, perih, ecc;
     Aberration(t, kappa, perih, ecc);
-    const double kr = kappa * rad;
-    const double pir = perih * rad;
+    const double kr = kappa * DEG_TO_RAD;
+    const double pir = perih * DEG_TO_RAD;
     dl = (ecc * kr * std::cos(pir - lambda) - kr * std::cos(sunr - lambda)) /
          std::cos(beta);
     db = -kr * std::sin(beta) *
@@ -112,7 +108,7 @@ int starseph(int flag, int starno, double deltat, int year, int month, int day,
     beta += db;
 
     // To the true equator of date.
-    const double er = eps * rad;
+    const double er = eps * DEG_TO_RAD;
     const double alpha = std::atan2(
         std::sin(lambda) * std::cos(er) - std::tan(beta) * std::sin(er),
         std::cos(lambda));
@@ -121,8 +117,8 @@ int starseph(int flag, int starno, double deltat, int year, int month, int day,
                   std::cos(beta) * std::sin(er) * std::sin(lambda));
 
     const double radeg =
-        alpha * deg; // (-180, 180], as the arc tangent gives it
-    dec = delta * deg;
+        alpha * RAD_TO_DEG; // (-180, 180], as the arc tangent gives it
+    dec = delta * RAD_TO_DEG;
     gha = norm360(gst - radeg);
     gast = gst;
     ra = radeg;

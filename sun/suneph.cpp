@@ -10,18 +10,12 @@
 
 #include <cmath>
 
-namespace {
-// Radians to degrees, the factor of the ephemeris routines.
-const double radtodeg = 57.29577951308238;
-} // namespace
-
 void suneph(double deltat, int year, int month, int day, int hour, int minute,
             int second, double& dec, double& gha, double& gast, double& ra,
             double& hp, double& sd, double& jde)
 {
     // Universal time and dynamical time.
     double jd = julday(year, month, day, hour, minute, second);
-    double tut = (jd - 2451545.0) / 36525;
     double je = jd + deltat / 86400;
     double T = (je - 2451545.0) / 36525;
     double tau = 0.1 * T;
@@ -31,9 +25,7 @@ void suneph(double deltat, int year, int month, int day, int hour, int minute,
 
     // Mean sidereal time from universal time; the apparent sidereal time
     // adds the equation of the equinoxes at dynamical time.
-    double gmst =
-        norm360(280.46061837 + 360.98564736629 * (jd - 2451545.0) +
-                0.000387933 * (tut * tut) - (tut * tut * tut) / 38710000);
+    double gmst = green0mean(jd);
     double gs = norm360(gmst + dpsi * cosd(eps));
 
     double L = Learth(tau);
@@ -52,10 +44,10 @@ void suneph(double deltat, int year, int month, int day, int hour, int minute,
 
     double r = norm360(
         std::atan2(sind(lam) * cosd(eps) - tand(beta) * sind(eps), cosd(lam)) *
-        radtodeg);
+        RAD_TO_DEG_HIGH);
     dec =
         std::asin(sind(beta) * cosd(eps) + cosd(beta) * sind(eps) * sind(lam)) *
-        radtodeg;
+        RAD_TO_DEG_HIGH;
     gha = norm360(gs - r);
     gast = gs;
     ra = r;

@@ -24,40 +24,35 @@ double suntime(int year, int month, int day, double lon, double lat, int& riseh,
                int& risem, int& seth, int& setm, int& azrise, int& azset,
                int& dusk)
 {
-    const double pi = 3.1415926535898;
-    const double twopi = 2 * pi;
-    const double rad = pi / 180;
-    const double deg = 1 / rad;
-
     // Noon UT of the date.
     double jd = julday(year, month, day, 12, 0, 0);
     double T = (jd - 2451545.0) / 36525;
 
     if (lat > 89.99) lat = 89.99;
     if (lat < -89.99) lat = -89.99;
-    double phi = lat * rad;
+    double phi = lat * DEG_TO_RAD_SHORT;
 
     // Mean anomaly and ecliptic longitude of the Sun, radians.
-    double M = twopi * (0.993133 + 99.997361 * T);
-    while (M > twopi) M -= twopi;
-    while (M < 0) M += twopi;
+    double M = TWO_PI_SHORT * (0.993133 + 99.997361 * T);
+    while (M > TWO_PI_SHORT) M -= TWO_PI_SHORT;
+    while (M < 0) M += TWO_PI_SHORT;
     double L =
-        twopi *
-        (M / twopi + 0.7859453 +
+        TWO_PI_SHORT *
+        (M / TWO_PI_SHORT + 0.7859453 +
          (6893 * std::sin(M) + 72 * std::sin(2 * M) + 6191.2 * T) / 1296000);
-    while (L > twopi) L -= twopi;
-    while (L < 0) L += twopi;
+    while (L > TWO_PI_SHORT) L -= TWO_PI_SHORT;
+    while (L < 0) L += TWO_PI_SHORT;
 
     double eps =
         (23.43929111 +
          (-46.815 * T - 0.00059 * T * T + 0.001813 * T * T * T) / 3600) *
-        twopi / 360;
+        TWO_PI_SHORT / 360;
 
     // Declination and right ascension (hours, [0, 24)).
     double dec = std::asin(std::sin(eps) * std::sin(L));
     double alpha = std::atan(std::cos(eps) * std::tan(L));
-    if (alpha < 0) alpha += pi;
-    if (L > pi) alpha += pi;
+    if (alpha < 0) alpha += PI_SHORT;
+    if (L > PI_SHORT) alpha += PI_SHORT;
     alpha = alpha * 3.81972;
 
     // Greenwich mean sidereal time at noon UT, hours; fmod keeps the sign
@@ -72,10 +67,11 @@ double suntime(int year, int month, int day, double lon, double lat, int& riseh,
     ha -= 24 * std::floor((ha + 12) / 24);
     double E = ha * 1.0027379;
 
-    double cosH = (std::sin(-0.83 * rad) - std::sin(phi) * std::sin(dec)) /
-                  (std::cos(phi) * std::cos(dec));
+    double cosH =
+        (std::sin(-0.83 * DEG_TO_RAD_SHORT) - std::sin(phi) * std::sin(dec)) /
+        (std::cos(phi) * std::cos(dec));
     if (cosH > 1 || cosH < -1) cosH = -1;
-    double H = 12 * std::acos(cosH) / pi;
+    double H = 12 * std::acos(cosH) / PI_SHORT;
 
     double rise = std::fmod(12 - H - E - lon / 15, 24);
     if (rise < 0) rise += 24;
@@ -89,7 +85,7 @@ double suntime(int year, int month, int day, double lon, double lat, int& riseh,
     double q = std::sin(dec) / std::cos(phi);
     if (q > 1) q = 1;
     if (q < -1) q = -1;
-    int A = roundit(std::acos(q) * deg);
+    int A = roundit(std::acos(q) * RAD_TO_DEG_SHORT);
 
     riseh = toint(rise);
     risem = toint((rise - riseh) * 60);

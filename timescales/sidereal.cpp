@@ -3,12 +3,17 @@
 
 #include "foundations/foundations.h"
 
+double meansidereal(double days, double centuries)
+{
+    const double t = centuries;
+    return norm360(280.46061837 + 360.98564736629 * days +
+                   0.000387933 * (t * t) - (t * t * t) / 38710000.0);
+}
+
 double green0mean(double jd)
 {
     double d = jd - 2451545.0;
-    double t = d / 36525.0;
-    return norm360(280.46061837 + 360.98564736629 * d + 0.000387933 * (t * t) -
-                   (t * t * t) / 38710000.0);
+    return meansidereal(d, d / 36525.0);
 }
 
 void Aberration(double t, double& kappa, double& perih, double& ecc)

@@ -40,6 +40,13 @@ void Nutation(double t, double& dpsi, double& deps, double& eps0, double& eps);
 // Greenwich mean sidereal time in degrees [0, 360) for the UT Julian Day jd.
 double green0mean(double jd);
 
+// The mean sidereal time polynomial itself, in degrees [0, 360): the linear
+// term from `days`, the UT day count since J2000.0 (JD - 2451545.0), the
+// square and cube terms from `centuries`, Julian centuries from J2000.0 on
+// the time scale the caller chooses (universal time in green0mean and the
+// Sun's and Moon's places, dynamical time in the stars' and planets').
+double meansidereal(double days, double centuries);
+
 // Constant of annual aberration `kappa` (deg), longitude of the perihelion of
 // the Earth's orbit `perih` (deg, not reduced) and its eccentricity `ecc`, for
 // t in Julian centuries from J2000.0.
