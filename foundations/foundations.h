@@ -66,19 +66,21 @@ bool parseinteger(const char* text, int& value, const char** end = nullptr);
 //                            phases, planets' and stars' apparent places;
 //   RAD_TO_DEG               180 / PI_FULL: the heliocentric series of the
 //                            Earth and planets, planets' and stars' places;
-//   ARCSEC_TO_RAD            DEG_TO_RAD / 3600: the Moon's series amplitudes,
-//                            the stars' aberration and proper motion;
-//   RAD_TO_DEG_HIGH          57.29577951308238, six units in the last place
+//   ARCSEC_TO_RAD            DEG_TO_RAD / 3600: the Moon's series arguments
+//                            and sums, the planets' FK5 correction, the
+//                            stars' precession angles;
+//   RAD_TO_DEG_HIGH          57.29577951308238, eight units in the last place
 //                            above 180 / pi: the Sun's and Moon's apparent
-//                            places and the sight reduction's altitude;
+//                            places, the altitude correction, the computed
+//                            altitude and azimuth, the lunar distance;
 //   DEG_TO_RAD_LOW           its reciprocal 0.017453292519943278: tand and
-//                            the sight reduction's altitude and azimuth;
+//                            the computed altitude and azimuth;
 //   PI_SHORT, TWO_PI_SHORT   pi to 13 decimals, 3.1415926535898, and twice
 //                            it: the Moon's series longitude and latitude in
-//                            degrees, sunrise and sunset;
+//                            degrees, sunrise and sunset, the Mercator
+//                            sailing;
 //   DEG_TO_RAD_SHORT,        PI_SHORT / 180 and 180 / PI_SHORT: sunrise and
-//   RAD_TO_DEG_SHORT         sunset, the sight reduction's intercept plot and
-//                            its course between two positions.
+//   RAD_TO_DEG_SHORT         sunset, the rhumb-line sailing, the plane course.
 constexpr double PI_FULL = 3.141592653589793;
 constexpr double TWO_PI = PI_FULL + PI_FULL;
 constexpr double DEG_TO_RAD = PI_FULL / 180.0;
