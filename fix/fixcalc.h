@@ -28,6 +28,19 @@ double azdiff(double zn1, double zn2);
 double ldapparent(double ldmeas, double ic, double sdmoon, double limb,
                   double sunsd);
 
+// A lunar distance as a sextant can measure it: 0 to 180 degrees (false for
+// anything else, a value that is not finite included).
+bool ldinrange(double ld);
+
+// How a later lunar pass goes on after its cycle number `cycle` (counted from
+// 1) changed the time by `change` hours. Within the first nine cycles a
+// change of more than 0.00014 hour asks for another cycle. After the tenth
+// the time is taken as it is: the places are computed at whole seconds, so a
+// time that swings by a second is settled; only one that still moved by more
+// than two seconds is reported as unsettled.
+enum class ldnext { again, settled, unsettled };
+ldnext ldcycle(int cycle, double change);
+
 // Hour, minute and second of a time in hours, the seconds rounded (no carry of
 // 60 seconds into the minute, negative fields kept as computed).
 void hourfields(double t, int& hour, int& minute, int& second);

@@ -26,6 +26,10 @@ const double fallbackdeg = 2.0;
 const double azlimit = 150.0;
 // The time has settled when a cycle changes it by no more than this (hours).
 const double settled = 0.00014;
+// The most a later pass makes, and the change of its last cycle (hours)
+// beyond which the time is reported as not settled.
+const int maxcycles = 10;
+const double unsettledlast = 2.0 / 3600.0;
 // The corrected time may lie at most this far from the entered time (hours).
 const double runaway = 12.0;
 
@@ -65,15 +69,23 @@ bool lddialogue(fixstate& s)
     if (s.sight2.body == 0 || s.sight2.body == 1)
         line(" for SUN always NEAR limb assumed!\n");
 
-    line(" LUNAR DISTANCE = degrees  minutes:");
-    std::printf("###> ");
-    int d;
-    double dm;
-    degmin(s.ldmeas, d, dm);
+    // The distance is asked again until it is one a sextant can show.
     double deg, min;
-    lies2(d, dm, deg, min);
-    eofcheck();
-    s.ldmeas = std::fabs(deg + min / 60.0);
+    for (;;) {
+        line(" LUNAR DISTANCE = degrees  minutes:");
+        std::printf("###> ");
+        int d;
+        double dm;
+        degmin(s.ldmeas, d, dm);
+        lies2(d, dm, deg, min);
+        eofcheck();
+        const double ld = std::fabs(deg + min / 60.0);
+        if (ldinrange(ld)) {
+            s.ldmeas = ld;
+            break;
+        }
+        line(" !!! lunar distance must lie between 0 and 180 degrees");
+    }
     std::printf(" ok, LD_limb= %.0f deg %.2f'\n\n", deg, min);
     waitenter();
     return true;
@@ -106,6 +118,16 @@ double ldapparent(double ldmeas, double ic, double sdmoon, double limb,
     else
         d -= sdmoon / 60.0; // far limb
     return d + sunsd / 60.0;
+}
+
+bool ldinrange(double ld) { return ld >= 0.0 && ld <= 180.0; }
+
+ldnext ldcycle(int cycle, double change)
+{
+    const double moved = std::fabs(change);
+    if (cycle < maxcycles && moved > settled) return ldnext::again;
+    if (cycle >= maxcycles && moved > unsettledlast) return ldnext::unsettled;
+    return ldnext::settled;
 }
 
 void hourfields(double t, int& hour, int& minute, int& second)
@@ -189,9 +211,10 @@ stage dolunarpass(fixstate& s)
 
         if (!s.ldsolved) break;
         s.ldloop++;
-        const bool moving = std::fabs(s.t1 - t0cycle) > settled;
-        if (s.ldloop <= 9 && moving) continue;
-        if (moving) line(" !!! time not settled after 10 cycles");
+        const ldnext next = ldcycle(s.ldloop, s.t1 - t0cycle);
+        if (next == ldnext::again) continue;
+        if (next == ldnext::unsettled)
+            line(" !!! time not settled after 10 cycles");
         break;
     }
 

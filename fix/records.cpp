@@ -265,7 +265,12 @@ void readfile1(fixstate& s, const std::string& text)
     readheadlines(r, s, s.ic, s.eye);
     getdbl(r, s.temp);
     getdbl(r, s.press);
-    getdbl(r, s.ldmeas);
+    // The distance is a sextant reading: one outside 0 to 180 degrees is a
+    // damaged field like one that is no number.
+    double ld = s.ldmeas;
+    getdbl(r, ld);
+    if (r.ok && !ldinrange(ld)) r.ok = false;
+    if (r.ok) s.ldmeas = ld;
     getint(r, s.side);
 }
 

@@ -33,7 +33,7 @@ void assumedpos(const fixstate& s, double& lat, double& lon)
 // message, wait, and a new start from sight 1 outside automatic mode.
 stage reductionerror(fixstate& s)
 {
-    std::printf("\n !!! ERROR: sight cannot be reduced, values not finite\n");
+    std::printf("\n !!! ERROR: sight cannot be reduced, values out of range\n");
     line(" hit ENTER to restart!");
     waitenter();
     s.renewpos = 0;

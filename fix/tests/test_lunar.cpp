@@ -234,3 +234,179 @@ TEST(lunarpass, LimbAndSideAnswers)
     EXPECT_EQ(clearline[0], clearline[1]); // 1.5 is the near limb
     EXPECT_NE(clearline[0], clearline[2]); // the far limb clears otherwise
 }
+
+TEST(lunarcalc, DistanceRangeAndEndOfTheTimeCycles)
+{
+    struct {
+        double ld;
+        bool ok;
+    } const distances[] = {{0.0, true},       {180.0, true},
+                           {48.1, true},      {1e-320, true},
+                           {-1e-9, false},    {180.000001, false},
+                           {1e308, false},    {-1e308, false},
+                           {HUGE_VAL, false}, {std::nan(""), false}};
+    for (auto& c : distances) EXPECT_EQ(ldinrange(c.ld), c.ok) << c.ld;
+
+    // Within nine cycles only a settled time ends the pass; after the
+    // tenth, a change of up to two seconds is taken silently.
+    const double sec = 1.0 / 3600.0;
+    struct {
+        int cycle;
+        double change;
+        ldnext next;
+    } const cycles[] = {{1, 0.00014, ldnext::settled},
+                        {1, -0.00014, ldnext::settled},
+                        {1, 0.000141, ldnext::again},
+                        {9, -1.0 * sec, ldnext::again},
+                        {9, 1.0 * sec, ldnext::again},
+                        {10, 1.0 * sec, ldnext::settled},
+                        {10, -2.0 * sec, ldnext::settled},
+                        {10, 2.01 * sec, ldnext::unsettled},
+                        {10, -2.01 * sec, ldnext::unsettled},
+                        {10, 0.0, ldnext::settled}};
+    for (auto& c : cycles)
+        EXPECT_EQ(ldcycle(c.cycle, c.change), c.next)
+            << "cycle " << c.cycle << ", change " << c.change * 3600 << " s";
+}
+
+namespace {
+
+// File 1 of the built-in example with `line10` as its tenth line.
+std::string file1with(const std::string& line10)
+{
+    return "2017 6 17 \n3 57 14 \n44 46.990000 \n-17 -11.600000 \n2 33 \n"
+           "24 14.000000 0 \n0.000000 1.830000 \n"
+           "0.000000 180.000000 3.141593 \n16.100000 1026.400000 \n" +
+           line10;
+}
+
+// The answers of the built-in example up to the distance prompt (limb,
+// the wait after the side report, side).
+std::string todistance() { return scriptsights(navsight{}) + "\n\n1\n\n1\n"; }
+
+} // namespace
+
+TEST(lunarpass, DistanceOutsideTheSextantsRangeIsAskedAgain)
+{
+    // Beyond 180 degrees after the sign rule, by the degrees or by the
+    // minutes, or summing to infinity: each answer is refused and the
+    // same prompt comes again with the same default; 180 degrees itself is a
+    // distance.
+    workdir w;
+    session r = runsession(w,
+                           todistance() + "1e308 0\n-180 -0.5\n180 1\n" +
+                               "0 10900\n1.79e308 1e308\n180 0\n\n",
+                           10);
+    const std::string prompt =
+        " LUNAR DISTANCE = degrees  minutes:\n"
+        "###> [Default: 48 7.00 ] Input: ";
+    const std::string refused =
+        " !!! lunar distance must lie between 0 and 180 degrees\n";
+    EXPECT_EQ(countof(r.out, prompt), 6) << r.out;
+    EXPECT_EQ(countof(r.out, prompt + refused), 5);
+    EXPECT_TRUE(has(r.out, prompt + " ok, LD_limb= 180 deg 0.00'\n"));
+    EXPECT_FALSE(has(r.out, "inf"));
+    EXPECT_FALSE(has(r.out, "nan"));
+}
+
+TEST(lunarpass, DistanceFromFileOutsideTheRangeIsAFailedField)
+{
+    // The tenth line of file 1: a distance the sextant cannot show keeps the
+    // built-in default (and the side after it is not read either).
+    struct {
+        const char* line10;
+        const char* shown;
+    } const cases[] = {{"1e308 1 \n", "[Default: 48 7.00 ]"},
+                       {"-5 1 \n", "[Default: 48 7.00 ]"},
+                       {"180.5 1 \n", "[Default: 48 7.00 ]"},
+                       {"inf 1 \n", "[Default: 48 7.00 ]"},
+                       {"nan 1 \n", "[Default: 48 7.00 ]"},
+                       {"180 1 \n", "[Default: 180 0.00 ]"},
+                       {"0.5 1 \n", "[Default: 0 30.00 ]"}};
+    std::vector<workdir> dirs(std::size(cases));
+    std::vector<std::string> scripts;
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        dirs[i].write("zuvuruve0x1.txt", file1with(cases[i].line10));
+        scripts.push_back(todistance());
+    }
+    const std::vector<session> runs = runsessions(dirs, scripts, 20);
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        SCOPED_TRACE(cases[i].line10);
+        EXPECT_TRUE(has(runs[i].out, std::string(" LUNAR DISTANCE = degrees "
+                                                 " minutes:\n###> ") +
+                                         cases[i].shown))
+            << runs[i].out.substr(runs[i].out.size() - 300);
+        EXPECT_FALSE(has(runs[i].out, "inf"));
+    }
+}
+
+namespace {
+
+// Case C20 of the shared sight cases (Regulus, 1903), as entered: its
+// later passes swing by a second from cycle to cycle.
+navsight regulus1903()
+{
+    navsight n;
+    n.year = 1903;
+    n.month = 1;
+    n.day = 11;
+    n.hour = 20;
+    n.minute = 3;
+    n.second = 34;
+    n.temp = 14.9;
+    n.press = 1009.7;
+    n.latdeg = -38;
+    n.latmin = 44.16;
+    n.londeg = 51;
+    n.lonmin = 53.94;
+    n.moonbody = 2;
+    n.ic = -2.7;
+    n.eye = 23.2;
+    n.hs1deg = 27;
+    n.hs1min = 27.299;
+    n.body2 = 8;
+    n.star = 47;
+    n.hs2deg = 24;
+    n.hs2min = 57.978;
+    n.limb = 2;
+    n.sideanswer = 1;
+    n.lddeg = 63;
+    n.ldmin = 39.911;
+    return n;
+}
+
+// Polaris with the Moon's upper limb, taken at 04:05:30 UTC and entered with
+// the built-in time: the distance to Polaris changes so slowly that the
+// first later pass still moves the time by seconds in its tenth cycle.
+navsight polaris2017()
+{
+    navsight n;
+    n.moonbody = 3;
+    n.hs1deg = 26;
+    n.hs1min = 11.0;
+    n.body2 = 8;
+    n.star = 43;
+    n.hs2deg = 44;
+    n.hs2min = 30.9;
+    n.lddeg = 95;
+    n.ldmin = 5.0;
+    return n;
+}
+
+} // namespace
+
+TEST(lunarpass, TimeNotSettledOnlyWhenTheTenthCycleStillMoves)
+{
+    std::vector<std::string> scripts = {scriptrun(regulus1903()),
+                                        scriptrun(polaris2017())};
+    std::vector<workdir> dirs(scripts.size());
+    const std::vector<session> runs = runsessions(dirs, scripts, 60);
+    for (const session& r : runs) {
+        ASSERT_FALSE(r.timedout);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_TRUE(lastresult(r.out).converged);
+    }
+    const std::string alarm = " !!! time not settled after 10 cycles\n";
+    EXPECT_EQ(countof(runs[0].out, alarm), 0);
+    EXPECT_EQ(countof(runs[1].out, alarm), 1);
+}

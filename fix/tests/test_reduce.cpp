@@ -222,8 +222,8 @@ TEST(reducepages, UnusableReductionRestartsFromSightOne)
     session r = runsession(w, std::string(13, '\n'), 10);
     EXPECT_EQ(r.code, 1); // end of input at last
     size_t e = r.out.find(
-        "\n !!! ERROR: sight cannot be reduced, values not "
-        "finite\n hit ENTER to restart!\n");
+        "\n !!! ERROR: sight cannot be reduced, values out of "
+        "range\n hit ENTER to restart!\n");
     ASSERT_NE(e, std::string::npos) << r.out;
     EXPECT_EQ(r.out.rfind("Sextant appar.", e), std::string::npos);
     EXPECT_NE(r.out.find("E X A M P L E", e), std::string::npos);
