@@ -26,11 +26,7 @@ void mooneph(int argset, double deltat, int year, int month, int day, int hour,
     double T = (jde - 2451545.0) / 36525;
 
     // Mean sidereal time from universal time only.
-    double d = jd - 2451545.0;
-    double tu = d / 36525;
-    double theta0 =
-        norm360(280.46061837 + 360.98564736629 * d + 0.000387933 * (tu * tu) -
-                (tu * tu * tu) / 38710000);
+    double theta0 = green0mean(jd);
 
     double dpsi, deps, eps0, eps;
     Nutation(T, dpsi, deps, eps0, eps);
