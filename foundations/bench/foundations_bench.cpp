@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -41,6 +43,33 @@ BENCHMARK(BM_norm2pi_single)
     ->Arg(20)
     ->Arg(35)
     ->Arg(55);
+
+// Arguments far beyond the series' range, and infinity: the lift must not
+// walk them turn by turn. A pass over all six must take well under 50 ms
+// (each call takes microseconds); a slower mean pass fails the run.
+void BM_norm2pi_huge(benchmark::State& state)
+{
+    const double args[] = {-1e12,
+                           -0x1p35,
+                           -1e300,
+                           -INFINITY,
+                           -std::numeric_limits<double>::max(),
+                           -0x1p56 - 16.0};
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        for (double x : args) benchmark::DoNotOptimize(norm2pi(x));
+    const double ms = std::chrono::duration<double, std::milli>(
+                          std::chrono::steady_clock::now() - t0)
+                          .count();
+    const double pass = state.iterations() > 0
+                            ? ms / static_cast<double>(state.iterations())
+                            : 0.0;
+    state.counters["pass_ms"] = pass;
+    if (pass >= 50.0)
+        state.SkipWithError(
+            "a pass over the huge arguments took 50 ms or more");
+}
+BENCHMARK(BM_norm2pi_huge);
 
 void BM_trunc2(benchmark::State& state)
 {

@@ -1,13 +1,14 @@
 // The lift of norm2pi must give, bit for bit, what adding one turn at a time
-// gives, while taking whole runs of additions at once.
+// gives, while taking whole runs of additions at once. The full loops at the
+// deepest arguments are in slow/norm2pi_deep_test.cpp.
 #include "foundations/foundations.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -56,24 +57,6 @@ TEST(Norm2piLift, BitIdenticalToLoopAtLargerMagnitudes)
     }
 }
 
-TEST(Norm2piLift, BitIdenticalToLoopDownToTwoToThe35)
-{
-    // The deepest arguments a series term meets at tau = -4: full loops from
-    // random points in [-2^35, -2^27), each up to about 5.5 billion turns
-    // (a few seconds), so only a handful.
-    // The loop keeps its sum in a register: without fast-math every
-    // addition is still one rounded double addition, only quicker than
-    // through memory.
-    std::mt19937_64 rng(35);
-    std::uniform_real_distribution<double> unit(1.0, 2.0);
-    for (int e : {27, 30, 32, 34}) {
-        const double x = -std::ldexp(unit(rng), e);
-        double v = x;
-        while (v < 0) v = v + TURN;
-        ASSERT_TRUE(sameBits(v, norm2pi(x))) << std::hexfloat << x;
-    }
-}
-
 TEST(Norm2piLift, OneTurnInvarianceDownToTwoToThe56)
 {
     // For every x the loop ends on, lifting x and lifting x + turn (rounded)
@@ -117,19 +100,15 @@ TEST(Norm2piLift, ResultInOneTurn)
     }
 }
 
-TEST(Norm2piLift, HugeAndInfiniteArgumentsReturnPromptly)
+// How quickly these return is measured in the foundations benchmark.
+TEST(Norm2piLift, HugeAndInfiniteArguments)
 {
-    const auto t0 = std::chrono::steady_clock::now();
     const double r1 = norm2pi(-1e12);
     const double r2 = norm2pi(-0x1p35);
     const double r3 = norm2pi(-1e300);
     const double r4 = norm2pi(-INFINITY);
     const double r5 = norm2pi(-std::numeric_limits<double>::max());
     const double r6 = norm2pi(-0x1p56 - 16.0);
-    const auto ms = std::chrono::duration<double, std::milli>(
-                        std::chrono::steady_clock::now() - t0)
-                        .count();
-    EXPECT_LT(ms, 50.0); // generous: each call takes microseconds
     for (double r : {r1, r2, r3, r5, r6}) {
         EXPECT_GE(r, 0.0);
         EXPECT_LE(r, TURN);
