@@ -60,6 +60,16 @@ stage dostart(fixstate& s)
 
 stage dotop(fixstate&) { return stage::Load; }
 
+// Exit code of a run that reached its end: 0, or 1 when a sight file could
+// not be written during the run or standard output could not be written (a
+// failure is not reported as success).
+static int exitcode(const fixstate& s)
+{
+    bool outfailed = std::fflush(stdout) != 0;
+    if (std::ferror(stdout)) outfailed = true;
+    return s.writefailed || outfailed ? 1 : 0;
+}
+
 int runfix()
 {
     fixstate s;
@@ -86,7 +96,7 @@ int runfix()
         case stage::LunarPass: st = dolunarpass(s); break;
         case stage::FinalWrite: st = dofinalwrite(s); break;
         case stage::Close: st = doclose(s); break;
-        case stage::End: std::fflush(stdout); return 0;
+        case stage::End: return exitcode(s);
         }
         // A stage that met the end of input ends the run here at the
         // latest, so no loop of stages can run on without input. The

@@ -98,6 +98,7 @@ struct fixstate {
     int itercount = 0;   // consecutive iterations without convergence
     int unreadable1 = 0; // sight file 1 exists but cannot be read (warned)
     int unreadable2 = 0; // the same for sight file 2
+    int writefailed = 0; // a sight file could not be written during the run
 
     // Kept results of the reductions, the time correction and the fix.
     double ho1 = 0.0, ha1 = 0.0, zn1 = 0.0, sda1 = 0.0, paralt1 = 0.0,

@@ -9,17 +9,11 @@
 // Writing: a file is written to a temporary file in the same folder and
 // renamed into place, so a failed write never leaves a short file and a
 // symbolic link in its place is replaced, not followed. An existing file
-// that cannot be read or written is left alone.
-#include <cerrno>
+// that cannot be read or written is left alone, and so is anything under
+// the name that is not a regular file.
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include "console/console.h"
 #include "fix/fix.h"
@@ -32,44 +26,8 @@ const char* const file1 = "zuvuruve0x1.txt";
 const char* const file2 = "zuvuruve0x2.txt";
 const char* const file0 = "zuvuruve0x0.txt";
 
-// State of a sight file in the working directory.
-enum class fstate { missing, readable, unreadable };
-
-// Permission bits count as well as access(): a file whose mode forbids
-// reading (or writing) is left alone even for a privileged user.
-bool modeallows(const struct stat& st, mode_t bits, int how, const char* name)
-{
-    return (st.st_mode & bits) != 0 && ::access(name, how) == 0;
-}
-
-fstate filestate(const char* name)
-{
-    struct stat lst;
-    if (::lstat(name, &lst) != 0)
-        return errno == ENOENT ? fstate::missing : fstate::unreadable;
-    struct stat st;
-    if (::stat(name, &st) != 0) return fstate::unreadable; // dangling link
-    if (!S_ISREG(st.st_mode)) return fstate::unreadable;
-    if (!modeallows(st, S_IRUSR | S_IRGRP | S_IROTH, R_OK, name))
-        return fstate::unreadable;
-    return fstate::readable;
-}
-
-// Whole text of a readable regular file, at most 64 KiB (the files hold ten
-// short lines). Returns false when it cannot be read.
-bool slurp(const char* name, std::string& text)
-{
-    std::FILE* f = std::fopen(name, "r");
-    if (!f) return false;
-    char buf[4096];
-    text.clear();
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 65536)
-        text.append(buf, n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    return !bad;
-}
+// The sight files hold ten short lines; more than this is not read.
+const size_t maxfilesize = 65536;
 
 // Field-by-field reader over the text of a sight file.
 struct fieldreader {
@@ -122,57 +80,6 @@ void appendf(std::string& out, const char* fmt, ...)
     out.append(big.data(), static_cast<size_t>(n));
 }
 
-// Writes `text` as file `name` by a temporary file and a rename. Returns
-// false (and leaves everything as it was) when the file may not or cannot
-// be written. `durable` also forces the data to the disk before the rename
-// (a few writes per run; the many rewrites of the automatic run skip it, as
-// it would cost most of the run's time).
-bool safewrite(const char* name, const std::string& text, bool durable)
-{
-    struct stat lst;
-    mode_t mode;
-    if (::lstat(name, &lst) == 0) {
-        if (S_ISLNK(lst.st_mode)) {
-            mode = 0666; // the link itself is replaced
-        } else if (S_ISREG(lst.st_mode)) {
-            if (!modeallows(lst, S_IRUSR | S_IRGRP | S_IROTH, R_OK, name) ||
-                !modeallows(lst, S_IWUSR | S_IWGRP | S_IWOTH, W_OK, name))
-                return false;
-            mode = lst.st_mode & 07777;
-        } else {
-            return false;
-        }
-    } else if (errno == ENOENT) {
-        mode = 0666;
-    } else {
-        return false;
-    }
-    if (mode == 0666) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-
-    std::string tmpl = std::string(name) + ".XXXXXX";
-    int fd = ::mkstemp(&tmpl[0]);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (ok && durable && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmpl.c_str(), name) != 0) ok = false;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
-}
-
 // Lines 1 to 7 of a sight file: date, time, position, body and star,
 // sextant altitude, index correction and height of eye.
 void headlines(std::string& out, int year, int month, int day,
@@ -192,11 +99,17 @@ void reportnotwritten(const char* name)
     std::printf(" !!! file %s not written\n", name);
 }
 
-// Writes a whole record file; says so when it could not be written.
-bool putfile(const char* name, const std::string& text, bool durable)
+// Writes a whole record file by a temporary file and a rename. `durable`
+// also forces the data to the disk first (a few writes per run; the many
+// rewrites of the automatic run skip it, as it would cost most of the run's
+// time). A file that could not be written is reported, and the run ends
+// with exit code 1.
+bool putfile(fixstate& s, const char* name, const std::string& text,
+             bool durable)
 {
-    if (safewrite(name, text, durable)) return true;
+    if (filereplace(name, text, durable)) return true;
     reportnotwritten(name);
+    s.writefailed = 1;
     return false;
 }
 
@@ -334,16 +247,12 @@ stage doload(fixstate& s)
     const char* const name = one ? file1 : file2;
     int& warned = one ? s.unreadable1 : s.unreadable2;
     std::string text;
-    switch (filestate(name)) {
-    case fstate::missing:
-        putfile(name, one ? text1(s, stored) : text2(s, stored, true), true);
+    switch (filereadall(name, text, maxfilesize)) {
+    case fileread::missing:
+        putfile(s, name, one ? text1(s, stored) : text2(s, stored, true), true);
         break;
-    case fstate::unreadable: warnunreadable(warned, name); break;
-    case fstate::readable:
-        if (!slurp(name, text)) {
-            warnunreadable(warned, name);
-            break;
-        }
+    case fileread::unreadable: warnunreadable(warned, name); break;
+    case fileread::read:
         if (one)
             readfile1(s, text);
         else
@@ -403,10 +312,10 @@ stage doexample(fixstate& s)
 void storesight(fixstate& s)
 {
     if (s.obsno == 1) {
-        putfile(file1, text1(s, s.worksight), !s.automode);
+        putfile(s, file1, text1(s, s.worksight), !s.automode);
         s.sight1 = s.worksight;
     } else {
-        putfile(file2, text2(s, s.worksight, false), !s.automode);
+        putfile(s, file2, text2(s, s.worksight, false), !s.automode);
         s.sight2 = s.worksight;
     }
 }
@@ -430,18 +339,14 @@ stage dofinalwrite(fixstate& s)
     appendf(t, "%f %f \n", s.temp, s.press);
     appendf(t, "%f %d \n", s.ldmeas, s.side);
     std::printf("\n");
-    if (safewrite(file1, t, true))
+    if (putfile(s, file1, t, true))
         std::printf(">> fixed: write zuvuruve0x1.txt \n");
-    else
-        reportnotwritten(file1);
 
     t.clear();
     headlines(t, w.year, w.month, w.day, s.sight2, w.star, s.ic, s.eye);
     appendf(t, "%f %f %f \n", s.icpt, s.zn2, s.reserved);
     appendf(t, "%f %f \n", s.sight2.course, s.sight2.speed);
-    if (safewrite(file2, t, true))
+    if (putfile(s, file2, t, true))
         std::printf(">> fixed: write zuvuruve0x2.txt \n");
-    else
-        reportnotwritten(file2);
     return stage::Close;
 }

@@ -2,10 +2,14 @@
 // three-point interpolation, compiled-in text tables and their field readers,
 // and the two number-conversion rules that the whole program shares.
 //
-// Every function here is a pure free function: no state, no output, no
-// failure report. Angles are doubles; integers are 32-bit signed.
+// Every function here, except those of the file section at the end, is a
+// pure free function: no state, no output, no failure report. Angles are
+// doubles; integers are 32-bit signed.
 #ifndef FOUNDATIONS_FOUNDATIONS_H
 #define FOUNDATIONS_FOUNDATIONS_H
+
+#include <cstddef>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // Number conversion rules (used by every reader of the program)
@@ -209,5 +213,46 @@ double yarr35(texttab tab, int row, int col1, int col2);
 double farr60(texttab tab, int row, int col1, int col2);
 // Rows of 30 characters, integer, no row copy.
 int subiarr(texttab tab, int row, int col1, int col2);
+
+// ---------------------------------------------------------------------------
+// Files of the working directory
+// ---------------------------------------------------------------------------
+
+// The program's own small text files, read whole and written whole. Only
+// regular files are read or written: a folder, FIFO or device under the name
+// counts as not readable and is not written, and never blocks the program.
+// Whether a file may be read or written is decided by its own mode bits (a
+// read bit, for writing a read and a write bit; for a new file a write bit of
+// its folder) as well as by the system's access check, so a privileged user
+// meets the same refusals as anyone else. Names are taken relative to the
+// working directory.
+
+enum class fileread {
+    missing,    // nothing at all under the name (not even a dangling link)
+    read,       // a readable regular file, read
+    unreadable, // anything else, or a read error
+};
+
+// Reads the file `name` whole (at most `maxbytes`) into `text`; `text` is
+// empty unless the result is fileread::read.
+fileread filereadall(const char* name, std::string& text, size_t maxbytes);
+
+// Creates the file `name` holding `text`, only where nothing stands under the
+// name (a file that appears meanwhile is not replaced). The new file gets
+// mode 0666 less the umask. `durable` forces the data to the disk before the
+// file gets its name. False when nothing was created.
+bool filecreatenew(const char* name, const std::string& text, bool durable);
+
+// Replaces the file `name` by one holding `text`, through a temporary file
+// renamed into place, so the name holds the old or the new content whole at
+// every moment. An existing regular file keeps its permission bits exactly;
+// a symbolic link is replaced, not followed; a missing file is created with
+// mode 0666 less the umask. False (and nothing changed) when the file may
+// not or cannot be written. `durable` as above.
+bool filereplace(const char* name, const std::string& text, bool durable);
+
+// Tests only: write through named temporary files, as on a file system
+// without unnamed ones.
+void filetempnamed(bool on);
 
 #endif

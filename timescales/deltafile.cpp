@@ -7,13 +7,9 @@
 #include "console/console.h"
 #include "foundations/foundations.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -53,67 +49,6 @@ std::string defaultcontents()
     return text;
 }
 
-// True when nothing at all stands under the file's name (not even an
-// unreadable file or a dangling link): only then may the file be created.
-bool filemissing()
-{
-    struct stat st;
-    return lstat(deltatfile, &st) != 0 && errno == ENOENT;
-}
-
-bool writeall(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t w = write(fd, text.data() + done, text.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
-// Creates the file with its default contents when it is missing. The text is
-// written to a temporary file in the same folder and then linked under the
-// final name, which fails rather than replaces when a file of that name has
-// appeared meanwhile; a crash therefore never leaves half a file behind.
-void createdefault()
-{
-    if (!filemissing()) return;
-    char tmpname[] = "zuvuruve0x0.txt.XXXXXX";
-    int fd = mkstemp(tmpname);
-    if (fd < 0) return;
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = writeall(fd, defaultcontents()) &&
-              fchmod(fd, 0666 & ~mask) == 0 && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok) {
-        if (link(tmpname, deltatfile) != 0 && errno != EEXIST &&
-            filemissing()) {
-            // File systems without hard links: a plain rename, still only
-            // while the name is free.
-            if (rename(tmpname, deltatfile) == 0) return;
-        }
-    }
-    unlink(tmpname);
-}
-
-// Reads the whole file; false when it cannot be opened or read.
-bool readfile(std::string& text)
-{
-    FILE* f = std::fopen(deltatfile, "r");
-    if (f == nullptr) return false;
-    char buf[4096];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 bool isspacechar(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -133,10 +68,15 @@ double delta0x(int year)
 {
     if (year > 3000) return 0.0;
 
-    createdefault();
-
+    // Created only where nothing at all stands under the name; once it
+    // exists it is only read.
     std::string text;
-    if (!readfile(text)) return 0.0;
+    fileread got = filereadall(deltatfile, text, SIZE_MAX);
+    if (got == fileread::missing) {
+        filecreatenew(deltatfile, defaultcontents(), true);
+        got = filereadall(deltatfile, text, SIZE_MAX);
+    }
+    if (got != fileread::read) return 0.0;
 
     // Row 0 and row 1 are fixed; the file's first pair goes to row 1 (its
     // year still counts for the stop rule), its later pairs to rows 2 and up.

@@ -158,7 +158,7 @@ TEST(FinalMenu, FullSessionConvergesAndStops)
 }
 
 // The final write reports only the files it wrote; a protected file 2 is
-// left as it was.
+// left as it was, and the run ends with exit code 1.
 TEST(FinalMenu, FinalWriteSkipsAProtectedFile)
 {
     workdir w;
@@ -169,7 +169,7 @@ TEST(FinalMenu, FinalWriteSkipsAProtectedFile)
     w.write("zuvuruve0x2.txt", venus);
     ::chmod(w.file("zuvuruve0x2.txt").c_str(), 0444);
     session r = runsession(w, script::fullsession(), 20);
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1); // the failed write is not reported as success
     EXPECT_TRUE(has(r.out,
                     "\n>> fixed: write zuvuruve0x1.txt \n"
                     " !!! file zuvuruve0x2.txt not written\n \n"));

@@ -96,16 +96,20 @@ using DeltaFile = TempDirTest;
 
 TEST_F(DeltaFile, CreatedWithDefaultContents)
 {
+    const mode_t mask = umask(0);
+    umask(mask);
     std::string printed;
     quiet(2030, printed);
     EXPECT_EQ(printed, "");
     EXPECT_EQ(readText(filename), defaultfile);
     // Only the file itself is left: no temporary file.
     EXPECT_EQ(listdir(dir), std::vector<std::string>{filename});
+    // A new file: 0666 less the umask.
     struct stat st;
     ASSERT_EQ(stat(filename, &st), 0);
     EXPECT_TRUE(st.st_mode & S_IRUSR);
     EXPECT_TRUE(st.st_mode & S_IWUSR);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
 }
 
 TEST_F(DeltaFile, DefaultValues)
@@ -190,7 +194,7 @@ TEST_F(DeltaFile, UnreadableFileIsNotReplaced)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     ASSERT_EQ(rmdir(filename), 0);
 
-    if (geteuid() == 0) return; // root reads files regardless of their mode
+    // A file whose mode has no read bit, for root as well.
     const std::string edited = "2020 69.4\n2050 75\n3000 3000\n";
     writeText(filename, edited);
     ASSERT_EQ(chmod(filename, 0), 0);
@@ -201,15 +205,32 @@ TEST_F(DeltaFile, UnreadableFileIsNotReplaced)
     EXPECT_EQ(listdir(dir), std::vector<std::string>{filename});
 }
 
+// A folder whose mode has no write bit receives no file, for root as well.
 TEST_F(DeltaFile, FolderNotWritableGivesZero)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
     ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
     std::string printed;
     EXPECT_EQ(quiet(2030, printed), 0.0);
     EXPECT_EQ(printed, "");
     ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
     EXPECT_TRUE(listdir(dir).empty());
+}
+
+// A FIFO under the file's name is not read (an ordinary open would wait for
+// a writer for ever) and not replaced; nor is a device behind a link.
+TEST_F(DeltaFile, FifoOrDeviceIsNotReadAndNeverBlocks)
+{
+    ASSERT_EQ(mkfifo(filename, 0666), 0);
+    EXPECT_EQ(rundriver({"delta0x", "2030", "delta0x", "2050"}, "x\n", dir),
+              "=> 0\n=> 0\nrest:x\n");
+    struct stat st;
+    ASSERT_EQ(lstat(filename, &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(unlink(filename), 0);
+
+    ASSERT_EQ(symlink("/dev/zero", filename), 0);
+    EXPECT_EQ(rundriver({"delta0x", "2030"}, "", dir), "=> 0\nrest:");
+    EXPECT_EQ(listdir(dir), std::vector<std::string>{filename});
 }
 
 // Scenarios with the wrong-sequence message, which waits for a key: run in

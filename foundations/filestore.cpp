@@ -1,0 +1,404 @@
+// The program's files in the working directory: reading one whole, creating
+// one only where nothing stands under its name, and replacing one by rename.
+//
+// One rule for every file: only regular files are read or replaced, and
+// whether a file (or its folder) may be read or written is decided by its
+// own mode bits as well as by the system's access check, so a privileged
+// user meets the same refusals as anyone else.
+//
+// New content is written into an unnamed temporary file (O_TMPFILE) that
+// gets a name only just before the rename, so a process killed while writing
+// leaves nothing behind. Where the file system has no unnamed temporary
+// files, a named one is used; SIGINT and SIGTERM remove a named temporary
+// that is still pending before the process ends.
+#include "foundations/foundations.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+const mode_t anyread = S_IRUSR | S_IRGRP | S_IROTH;
+const mode_t anywrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+bool forcenamed = false; // set by tests to use the named temporary
+
+// The name of a named temporary file that may exist and is not yet renamed;
+// read by the signal handler, so it is a fixed buffer and a flag.
+char pendingname[4096];
+volatile std::sig_atomic_t pendingset = 0;
+
+extern "C" void removepending(int sig)
+{
+    if (pendingset) ::unlink(pendingname);
+    // The handler was reset to the default action on entry: the signal now
+    // ends the process as it would have without the handler.
+    ::raise(sig);
+}
+
+// Installs the handler for SIGINT and SIGTERM once, where their action is
+// still the default one (a signal the process ignores stays ignored).
+void installhandler()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction old;
+        if (::sigaction(sig, nullptr, &old) != 0) continue;
+        if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof sa);
+        sa.sa_handler = removepending;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND | SA_RESTART;
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
+
+void setpending(const std::string& name)
+{
+    installhandler();
+    pendingset = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::snprintf(pendingname, sizeof pendingname, "%s", name.c_str());
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pendingset = 1;
+}
+
+void clearpending()
+{
+    pendingset = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// Folder part of a path: "." for a bare name.
+std::string folderof(const std::string& name)
+{
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return name.substr(0, slash);
+}
+
+// A folder may receive new files when its mode has a write bit and the
+// system grants writing and searching it.
+bool folderwritable(const std::string& folder)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return (st.st_mode & anywrite) != 0 &&
+           ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// A temporary name beside `name`: name.XXXXXX with six letters or digits.
+std::string tempname(const std::string& name)
+{
+    static const char chars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned long long state = 0;
+    if (state == 0) {
+        struct timespec ts;
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        state = ((static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
+                 static_cast<unsigned long long>(ts.tv_sec) ^
+                 (static_cast<unsigned long long>(::getpid()) << 40)) |
+                1u;
+    }
+    std::string t = name + ".";
+    for (int i = 0; i < 6; ++i) {
+        // xorshift64: enough to make a clash with an existing name rare.
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        t += chars[state % (sizeof chars - 1)];
+    }
+    return t;
+}
+
+bool writeall(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A temporary file in the folder of the target, being written.
+struct tempfile {
+    int fd = -1;
+    bool named = false; // false: unnamed until linked
+    std::string name;   // name of a named temporary (pending while set)
+};
+
+// Whether unnamed temporary files are tried; cleared for the rest of the run
+// once the file system turns them down.
+bool unnamedok = true;
+
+// Opens an unnamed temporary file. It is created like any new file, with
+// mode 0666 less the umask.
+bool openunnamed(const std::string& target, tempfile& t)
+{
+    if (forcenamed || !unnamedok) return false;
+    t.fd = ::open(folderof(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                  0666);
+    if (t.fd >= 0) return true;
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+        unnamedok = false;
+    return false;
+}
+
+// Opens a named temporary file, registered as pending from before it exists
+// until it is renamed or removed; created like the unnamed one, with mode
+// 0666 less the umask.
+bool opennamed(const std::string& target, tempfile& t)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        t.name = tempname(target);
+        setpending(t.name);
+        t.fd = ::open(t.name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
+                      0666);
+        if (t.fd >= 0) {
+            t.named = true;
+            return true;
+        }
+        int e = errno;
+        clearpending();
+        if (e != EEXIST) return false;
+    }
+    return false;
+}
+
+// Drops a temporary file that is not used.
+void droptemp(tempfile& t)
+{
+    if (t.fd >= 0) ::close(t.fd);
+    t.fd = -1;
+    if (t.named) {
+        ::unlink(t.name.c_str());
+        clearpending();
+    }
+}
+
+// A temporary file holding `text`, with the permission bits `keepmode` (0:
+// those of a new file), forced to the disk when `durable`; unnamed when
+// `unnamed` and the file system allows.
+bool maketemp(const std::string& target, const std::string& text,
+              mode_t keepmode, bool durable, bool unnamed, tempfile& t)
+{
+    if (!(unnamed && openunnamed(target, t)) && !opennamed(target, t))
+        return false;
+    bool ok = writeall(t.fd, text);
+    if (ok && keepmode != 0) ok = ::fchmod(t.fd, keepmode) == 0;
+    if (ok && durable) ok = ::fsync(t.fd) == 0;
+    if (!ok) droptemp(t);
+    return ok;
+}
+
+// Gives the unnamed temporary file the name `name`; fails with EEXIST when
+// something already stands under it.
+bool linkunnamed(int fd, const char* name)
+{
+    // The descriptor itself where the process may (the shortest way), else
+    // its entry under /proc.
+    static bool emptypath = true;
+    if (emptypath) {
+        if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+        if (errno == EEXIST) return false;
+        if (errno != EPERM && errno != ENOENT && errno != EINVAL) return false;
+        emptypath = false;
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+const int renamefailed = -1;
+
+// The two steps that give the unnamed file `fd` the name `name`: a link
+// under the temporary name `tmp`, then the rename. 0 when done, the errno of
+// a failed link (EEXIST: `tmp` is taken), or renamefailed (the temporary
+// name removed again).
+int linkrenamehere(int fd, const char* tmp, const char* name)
+{
+    if (!linkunnamed(fd, tmp)) return errno != 0 ? errno : EIO;
+    if (::rename(tmp, name) == 0) return 0;
+    ::unlink(tmp);
+    return renamefailed;
+}
+
+bool createnew(const char* name, const std::string& text, bool durable,
+               bool unnamed)
+{
+    tempfile t;
+    if (!maketemp(name, text, 0, durable, unnamed, t)) return false;
+    if (!t.named) {
+        // The link fails rather than replaces when a file of that name has
+        // appeared meanwhile.
+        bool linked = linkunnamed(t.fd, name);
+        int e = errno;
+        bool closed = ::close(t.fd) == 0;
+        if (linked && !closed) ::unlink(name);
+        if (linked || e == EEXIST) return linked && closed;
+        unnamedok = false; // the file system cannot link it: named instead
+        return createnew(name, text, durable, false);
+    }
+    bool ok = ::close(t.fd) == 0;
+    if (ok) {
+        ok = ::link(t.name.c_str(), name) == 0;
+        struct stat lst;
+        if (!ok && errno != EEXIST && ::lstat(name, &lst) != 0 &&
+            errno == ENOENT) {
+            // File systems without hard links: a plain rename, still only
+            // while the name is free.
+            ok = ::rename(t.name.c_str(), name) == 0;
+        }
+    }
+    ::unlink(t.name.c_str());
+    clearpending();
+    return ok;
+}
+
+bool replacefile(const char* name, const std::string& text, mode_t keepmode,
+                 bool durable, bool unnamed)
+{
+    tempfile t;
+    if (!maketemp(name, text, keepmode, durable, unnamed, t)) return false;
+    if (!t.named) {
+        // Named only now, just before the rename; pending until renamed.
+        int res = EEXIST;
+        for (int tries = 0; tries < 100 && res == EEXIST; ++tries) {
+            t.name = tempname(name);
+            setpending(t.name);
+            res = linkrenamehere(t.fd, t.name.c_str(), name);
+            clearpending();
+        }
+        bool closed = ::close(t.fd) == 0;
+        t.fd = -1;
+        if (res == 0) return closed;
+        if (res == EEXIST || res == renamefailed) return false;
+        unnamedok = false; // the file system cannot link it: named instead
+        return replacefile(name, text, keepmode, durable, false);
+    }
+    bool ok = ::close(t.fd) == 0;
+    if (ok) ok = ::rename(t.name.c_str(), name) == 0;
+    if (!ok) ::unlink(t.name.c_str());
+    clearpending();
+    return ok;
+}
+
+// True when the regular file `name`, as `lst` describes it, holds exactly
+// `text` (and, when `durable`, its data is on the disk).
+bool holds(const char* name, const struct stat& lst, const std::string& text,
+           bool durable)
+{
+    if (static_cast<unsigned long long>(lst.st_size) != text.size())
+        return false;
+    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool same = ::fstat(fd, &st) == 0 && st.st_ino == lst.st_ino &&
+                st.st_dev == lst.st_dev && S_ISREG(st.st_mode);
+    std::string old;
+    char buf[4096];
+    while (same && old.size() <= text.size()) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) same = false;
+        if (n <= 0) break;
+        old.append(buf, static_cast<size_t>(n));
+    }
+    same = same && old == text;
+    if (same && durable && ::fsync(fd) != 0) same = false;
+    ::close(fd);
+    return same;
+}
+
+} // namespace
+
+void filetempnamed(bool on) { forcenamed = on; }
+
+fileread filereadall(const char* name, std::string& text, size_t maxbytes)
+{
+    text.clear();
+    // Non-blocking, so that a FIFO or a device under the name cannot stop
+    // the program at the open; its type is then checked on the descriptor.
+    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat lst;
+        if (errno == ENOENT && ::lstat(name, &lst) != 0 && errno == ENOENT)
+            return fileread::missing;
+        return fileread::unreadable;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_mode & anyread) == 0) {
+        ::close(fd);
+        return fileread::unreadable;
+    }
+    char buf[4096];
+    bool ok = true;
+    while (text.size() < maxbytes) {
+        size_t want = sizeof buf;
+        if (maxbytes - text.size() < want) want = maxbytes - text.size();
+        ssize_t n = ::read(fd, buf, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!ok) {
+        text.clear();
+        return fileread::unreadable;
+    }
+    return fileread::read;
+}
+
+bool filecreatenew(const char* name, const std::string& text, bool durable)
+{
+    struct stat lst;
+    if (::lstat(name, &lst) == 0 || errno != ENOENT) return false;
+    if (!folderwritable(folderof(name))) return false;
+    return createnew(name, text, durable, true);
+}
+
+bool filereplace(const char* name, const std::string& text, bool durable)
+{
+    // An existing regular file keeps its permission bits; a symbolic link
+    // is replaced, not followed, by a new file; anything else is left alone.
+    mode_t keepmode = 0;
+    struct stat lst;
+    if (::lstat(name, &lst) == 0) {
+        if (S_ISREG(lst.st_mode)) {
+            if ((lst.st_mode & anyread) == 0 || (lst.st_mode & anywrite) == 0 ||
+                ::access(name, R_OK | W_OK) != 0)
+                return false;
+            keepmode = lst.st_mode & 07777;
+        } else if (!S_ISLNK(lst.st_mode)) {
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    if (!folderwritable(folderof(name))) return false;
+    // A file that already holds the text is left as it is (forced to the
+    // disk when `durable`): the automatic run rewrites the same record many
+    // times over.
+    if (keepmode != 0 && holds(name, lst, text, durable)) return true;
+    return replacefile(name, text, keepmode, durable, true);
+}
