@@ -7,10 +7,12 @@
 // user meets the same refusals as anyone else.
 //
 // New content is written into an unnamed temporary file (O_TMPFILE) that
-// gets a name only just before the rename, so a process killed while writing
-// leaves nothing behind. Where the file system has no unnamed temporary
-// files, a named one is used; SIGINT and SIGTERM remove a named temporary
-// that is still pending before the process ends.
+// gets a name only just before the rename (a missing file gets its own name
+// at once), so a process killed while writing leaves nothing behind. Where
+// the file system has no unnamed temporary files, a named one is used.
+// SIGINT and SIGTERM remove a named temporary that is still pending before
+// the process ends; SIGKILL, which no process can catch, can still leave the
+// finished temporary file if it strikes between its naming and the rename.
 #include "foundations/foundations.h"
 
 #include <atomic>
@@ -274,10 +276,15 @@ bool createnew(const char* name, const std::string& text, bool durable,
 }
 
 bool replacefile(const char* name, const std::string& text, mode_t keepmode,
-                 bool durable, bool unnamed)
+                 bool missing, bool durable, bool unnamed)
 {
     tempfile t;
     if (!maketemp(name, text, keepmode, durable, unnamed, t)) return false;
+    if (!t.named && missing) {
+        // Nothing to replace: the file gets its own name at once (unless a
+        // file of that name has appeared meanwhile), no temporary name.
+        if (linkunnamed(t.fd, name)) return ::close(t.fd) == 0;
+    }
     if (!t.named) {
         // Named only now, just before the rename; pending until renamed.
         int res = EEXIST;
@@ -292,7 +299,7 @@ bool replacefile(const char* name, const std::string& text, mode_t keepmode,
         if (res == 0) return closed;
         if (res == EEXIST || res == renamefailed) return false;
         unnamedok = false; // the file system cannot link it: named instead
-        return replacefile(name, text, keepmode, durable, false);
+        return replacefile(name, text, keepmode, missing, durable, false);
     }
     bool ok = ::close(t.fd) == 0;
     if (ok) ok = ::rename(t.name.c_str(), name) == 0;
@@ -382,6 +389,7 @@ bool filereplace(const char* name, const std::string& text, bool durable)
     // An existing regular file keeps its permission bits; a symbolic link
     // is replaced, not followed, by a new file; anything else is left alone.
     mode_t keepmode = 0;
+    bool missing = false;
     struct stat lst;
     if (::lstat(name, &lst) == 0) {
         if (S_ISREG(lst.st_mode)) {
@@ -392,7 +400,9 @@ bool filereplace(const char* name, const std::string& text, bool durable)
         } else if (!S_ISLNK(lst.st_mode)) {
             return false;
         }
-    } else if (errno != ENOENT) {
+    } else if (errno == ENOENT) {
+        missing = true;
+    } else {
         return false;
     }
     if (!folderwritable(folderof(name))) return false;
@@ -400,5 +410,5 @@ bool filereplace(const char* name, const std::string& text, bool durable)
     // disk when `durable`): the automatic run rewrites the same record many
     // times over.
     if (keepmode != 0 && holds(name, lst, text, durable)) return true;
-    return replacefile(name, text, keepmode, durable, true);
+    return replacefile(name, text, keepmode, missing, durable, true);
 }

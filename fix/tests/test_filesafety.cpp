@@ -69,8 +69,11 @@ int linecount(const std::string& text)
 }
 
 // Automatic runs killed at random moments by SIGINT, SIGTERM or SIGKILL:
-// afterwards the folder holds only the program's files, each sight file
-// whole (nine or ten lines) and the Delta-T file whole.
+// afterwards each sight file is whole (nine or ten lines) and the Delta-T
+// file whole. SIGINT and SIGTERM leave nothing but the program's files.
+// SIGKILL cannot be caught: killed in the moment between naming a finished
+// temporary file and renaming it, the process leaves that file behind (whole,
+// never short); such a moment is rare, so few kills may meet it.
 TEST(FileSafety, KilledRunsLeaveNoStrayOrShortFile)
 {
     workdir scripts;
@@ -93,6 +96,7 @@ TEST(FileSafety, KilledRunsLeaveNoStrayOrShortFile)
     const int signals[] = {SIGINT, SIGTERM, SIGKILL};
     const std::string deltaend =
         " the program next time will rebuild it in original form.\n";
+    int leftbykill = 0;
     for (int k = 0; k < 42; ++k) {
         const int sig = signals[k % 3];
         workdir w;
@@ -105,22 +109,33 @@ TEST(FileSafety, KilledRunsLeaveNoStrayOrShortFile)
         const std::string where = "kill " + std::to_string(k) + " signal " +
                                   std::to_string(sig) + " seed " +
                                   std::to_string(seed);
+        bool stray = false;
         for (const std::string& name : listdir(w.path)) {
-            ASSERT_TRUE(name == "zuvuruve0x0.txt" ||
-                        name == "zuvuruve0x1.txt" || name == "zuvuruve0x2.txt")
-                << name << ", " << where;
             const std::string text = w.read(name);
             if (name == "zuvuruve0x0.txt") {
                 EXPECT_EQ(text.substr(text.size() -
                                       std::min(text.size(), deltaend.size())),
                           deltaend)
                     << where;
-            } else {
-                int n = linecount(text);
-                EXPECT_TRUE(n == 9 || n == 10) << name << ", " << where;
+                continue;
             }
+            const bool sightfile =
+                name == "zuvuruve0x1.txt" || name == "zuvuruve0x2.txt";
+            if (!sightfile) {
+                stray = true;
+                EXPECT_EQ(sig, SIGKILL) << name << ", " << where;
+                const std::string base = name.substr(0, 16);
+                EXPECT_TRUE((base == "zuvuruve0x1.txt." ||
+                             base == "zuvuruve0x2.txt.") &&
+                            name.size() == 22)
+                    << name << ", " << where;
+            }
+            const int n = linecount(text);
+            EXPECT_TRUE(n == 9 || n == 10) << name << ", " << where;
         }
+        leftbykill += stray;
     }
+    EXPECT_LE(leftbykill, 2) << "seed " << seed;
 }
 
 // Exit code of a whole session on the defaults: 0, but 1 when standard
