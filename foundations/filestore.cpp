@@ -12,7 +12,8 @@
 // the file system has no unnamed temporary files, a named one is used.
 // SIGINT and SIGTERM remove a named temporary that is still pending before
 // the process ends; SIGKILL, which no process can catch, can still leave the
-// finished temporary file if it strikes between its naming and the rename.
+// finished temporary file if it strikes between its naming and the rename:
+// the first write of a name in a later run removes such stray files.
 #include "foundations/foundations.h"
 
 #include <atomic>
@@ -21,8 +22,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -126,6 +129,51 @@ std::string tempname(const std::string& name)
         t += chars[state % (sizeof chars - 1)];
     }
     return t;
+}
+
+// A temporary file of ours that has stood this long was left by a process
+// killed between naming it and renaming it (SIGKILL cannot be caught): a
+// live writer holds its temporary for a moment only.
+const time_t strayage = 60;
+
+// True when `entry` is a temporary name of `base`: base.XXXXXX with six
+// letters or digits, as tempname() makes them.
+bool istempof(const char* entry, const std::string& base)
+{
+    if (std::strncmp(entry, base.c_str(), base.size()) != 0) return false;
+    const char* p = entry + base.size();
+    if (*p++ != '.') return false;
+    for (int i = 0; i < 6; ++i, ++p)
+        if (!((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') ||
+              (*p >= '0' && *p <= '9')))
+            return false;
+    return *p == '\0';
+}
+
+// Removes the stray temporary files of `name` that killed runs left behind,
+// once per name and process, before the first write of that name: regular
+// files only, and only those older than `strayage`.
+void sweepstray(const std::string& name)
+{
+    std::string folder = folderof(name);
+    size_t slash = name.rfind('/');
+    std::string base =
+        slash == std::string::npos ? name : name.substr(slash + 1);
+    // Once per name and process: the program keeps its working folder.
+    static std::set<std::string> swept;
+    if (!swept.insert(name).second) return;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    time_t now = std::time(nullptr);
+    while (dirent* e = ::readdir(d)) {
+        if (!istempof(e->d_name, base)) continue;
+        std::string path = folder == "." ? e->d_name : folder + "/" + e->d_name;
+        struct stat lst;
+        if (::lstat(path.c_str(), &lst) != 0 || !S_ISREG(lst.st_mode)) continue;
+        if (now - lst.st_mtime < strayage) continue;
+        ::unlink(path.c_str());
+    }
+    ::closedir(d);
 }
 
 bool writeall(int fd, const std::string& text)
@@ -381,6 +429,7 @@ bool filecreatenew(const char* name, const std::string& text, bool durable)
     struct stat lst;
     if (::lstat(name, &lst) == 0 || errno != ENOENT) return false;
     if (!folderwritable(folderof(name))) return false;
+    sweepstray(name);
     return createnew(name, text, durable, true);
 }
 
@@ -406,6 +455,7 @@ bool filereplace(const char* name, const std::string& text, bool durable)
         return false;
     }
     if (!folderwritable(folderof(name))) return false;
+    sweepstray(name);
     // A file that already holds the text is left as it is (forced to the
     // disk when `durable`): the automatic run rewrites the same record many
     // times over.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -243,3 +244,54 @@ TEST_P(FileStore, SignalDuringReplaceLeavesNoTemporaryFile)
 }
 
 } // namespace
+
+// Temporary files that a killed run left (SIGKILL between naming and rename)
+// are removed by the first write of their name in a later run, once they are
+// clearly stale; anything else under a similar name stays.
+TEST_P(FileStore, FirstWriteRemovesStaleTemporaries)
+{
+    auto age = [](const char* name, time_t seconds) {
+        struct timespec t[2];
+        t[0].tv_sec = t[1].tv_sec = std::time(nullptr) - seconds;
+        t[0].tv_nsec = t[1].tv_nsec = 0;
+        ASSERT_EQ(::utimensat(AT_FDCWD, name, t, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    // The sweep runs once per name and process: each kind of temporary
+    // file gets its own names.
+    const bool named = GetParam();
+    const char* rec = named ? "rec.txt" : "unnamed.txt";
+    std::string stale[] = {std::string(rec) + ".Ab3xZ9",
+                           std::string(rec) + ".000000"};
+    for (const std::string& n : stale) {
+        put(n.c_str(), "whole record\n", 0644);
+        age(n.c_str(), 3600);
+    }
+    const std::string young = std::string(rec) + ".young1"; // just written
+    put(young.c_str(), "a write in progress\n", 0644);
+    std::string kept[] = {std::string(rec) + ".bak",
+                          std::string(rec) + ".ABCDEFG",
+                          std::string(rec) + ".ab-def", "other.txt.Ab3xZ9"};
+    for (const std::string& n : kept) {
+        put(n.c_str(), "not ours\n", 0644);
+        age(n.c_str(), 3600);
+    }
+    const std::string folder = std::string(rec) + ".Folder";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+
+    EXPECT_TRUE(filereplace(rec, "new\n", false));
+    EXPECT_EQ(get(rec), "new\n");
+    for (const std::string& n : stale)
+        EXPECT_EQ(modeof(n.c_str()), 07777u + 1) << n;
+    for (const std::string& n : kept)
+        EXPECT_EQ(get(n.c_str()), "not ours\n") << n;
+    EXPECT_EQ(get(young.c_str()), "a write in progress\n");
+    EXPECT_EQ(modeof(folder.c_str()), 0755u);
+
+    // The Delta-T file's creation sweeps its own name the same way.
+    const char* dt = named ? "dt.txt" : "dtunnamed.txt";
+    const std::string dtstale = std::string(dt) + ".Q1w2E3";
+    put(dtstale.c_str(), "whole table\n", 0644);
+    age(dtstale.c_str(), 3600);
+    EXPECT_TRUE(filecreatenew(dt, "table\n", false));
+    EXPECT_EQ(modeof(dtstale.c_str()), 07777u + 1);
+}
