@@ -1,6 +1,6 @@
 // The lift of norm2pi must give, bit for bit, what adding one turn at a time
 // gives, while taking whole runs of additions at once. The full loops at the
-// deepest arguments are in slow/norm2pi_deep_test.cpp.
+// deepest arguments are in slow/test_norm2pi_deep.cpp.
 #include "foundations/foundations.h"
 
 #include <gtest/gtest.h>
