@@ -31,7 +31,7 @@ stage dostart(fixstate& s)
     delta0x(s.sight1.year);
     eofcheck();
 
-    skip(25);
+    skip(pagelines);
     static const char* const banner[] = {
         " LUNAR DISTANCE for Astro-Navigation. V13 ",
         " ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ ",

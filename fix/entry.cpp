@@ -41,7 +41,7 @@ void timeline(const sightrec& w)
 // Page head with date, time and Delta-T.
 void datedeltahead(const fixstate& s)
 {
-    skip(25);
+    skip(pagelines);
     titleline();
     header1(s.obsno);
     dateline(s.worksight);
@@ -52,7 +52,7 @@ void datedeltahead(const fixstate& s)
 // Page head of the sextant pages: titles, date and time.
 void sextanthead(const fixstate& s)
 {
-    skip(25);
+    skip(pagelines);
     titleline();
     header2(s.obsno);
     dateline(s.worksight);
@@ -95,7 +95,7 @@ void bodypage(fixstate& s)
     sightrec& w = s.worksight;
     int readmode = s.automode;
     for (;;) {
-        skip(25);
+        skip(pagelines);
         header1(s.obsno);
         if (s.obsno == 1)
             std::printf(" Celestial object: Moon\n");
@@ -142,7 +142,7 @@ stage doentry(fixstate& s)
     }
 
     // 2. First page: the date (sight 1).
-    skip(25);
+    skip(pagelines);
     titleline();
     header1(s.obsno);
     if (s.obsno == 1) {
@@ -166,7 +166,7 @@ stage doentry(fixstate& s)
     }
 
     // 3. Time page.
-    skip(25);
+    skip(pagelines);
     if (s.obsno == 2) copydatetime(w, s.sight1);
     titleline();
     header1(s.obsno);
@@ -276,7 +276,7 @@ stage doentry(fixstate& s)
 
     // 7. Index correction (sight 1).
     if (s.obsno == 1) {
-        skip(25);
+        skip(pagelines);
         titleline();
         header2(s.obsno);
         std::printf(w.body == 3 ? " => Moon upper rim\n"

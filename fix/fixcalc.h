@@ -32,6 +32,9 @@ double ldapparent(double ldmeas, double ic, double sdmoon, double limb,
 // anything else, a value that is not finite included).
 bool ldinrange(double ld);
 
+// The most correction cycles that a later lunar pass makes.
+constexpr int ldmaxcycles = 10;
+
 // How a later lunar pass goes on after its cycle number `cycle` (counted from
 // 1) changed the time by `change` hours. Within the first nine cycles a
 // change of more than 0.00014 hour asks for another cycle. After the tenth

@@ -6,6 +6,39 @@
 
 #include "fix/fix.h"
 
+// The procedure's numbers.
+
+// Lines of the page separator printed before every page.
+constexpr int pagelines = 25;
+
+// The fix has converged when it moves less than this (nautical miles).
+constexpr double convergedmiles = 0.1;
+
+// Lunar passes after which the final menu asks again for the choice.
+constexpr int maxlunarpasses = 30;
+
+// Whole degrees of fix latitude beyond which the final menu stops the
+// automatic continuation.
+constexpr int maxautolatdeg = 88;
+
+// Observation menu: the answer of an empty line, the answers after sight 1
+// (0 as well as `obsagain1` enters it again) and those after sight 2 (4 and
+// above, like 3 and above after sight 1, end the run).
+constexpr int obsnone = 999;
+constexpr int obsagain1 = 1;
+constexpr int obsnext1 = 2;
+constexpr int obsagain2 = 0;
+constexpr int obsback2 = 1;
+constexpr int obsreload2 = 2;
+constexpr int obsrenew2 = 3;
+
+// Final menu choices.
+constexpr int finalrenew = 0;
+constexpr int finalrestart = 1;
+constexpr int finaliterate = 4;
+constexpr int finallunar = 5;
+constexpr int finalstop = 9;
+
 // Waits for one character (ENTER); the end of input stops the run.
 void waitenter();
 

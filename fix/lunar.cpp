@@ -24,12 +24,6 @@ const double hoursperdeg = 1.8;
 const double fallbackdeg = 2.0;
 // Azimuth difference beyond which the distance cannot be cleared.
 const double azlimit = 150.0;
-// The time has settled when a cycle changes it by no more than this (hours).
-const double settled = 0.00014;
-// The most a later pass makes, and the change of its last cycle (hours)
-// beyond which the time is reported as not settled.
-const int maxcycles = 10;
-const double unsettledlast = 2.0 / 3600.0;
 // The corrected time may lie at most this far from the entered time (hours).
 const double runaway = 12.0;
 
@@ -102,42 +96,6 @@ stage timeerror(fixstate& s)
 
 } // namespace
 
-double azdiff(double zn1, double zn2)
-{
-    double d = std::fabs(std::fmod(zn1 - zn2, 360.0));
-    if (d > 180.0) d = 360.0 - d;
-    return d;
-}
-
-double ldapparent(double ldmeas, double ic, double sdmoon, double limb,
-                  double sunsd)
-{
-    double d = ic / 60.0 + ldmeas;
-    if (limb <= 1.5)
-        d += sdmoon / 60.0; // near limb
-    else
-        d -= sdmoon / 60.0; // far limb
-    return d + sunsd / 60.0;
-}
-
-bool ldinrange(double ld) { return ld >= 0.0 && ld <= 180.0; }
-
-ldnext ldcycle(int cycle, double change)
-{
-    const double moved = std::fabs(change);
-    if (cycle < maxcycles && moved > settled) return ldnext::again;
-    if (cycle >= maxcycles && moved > unsettledlast) return ldnext::unsettled;
-    return ldnext::settled;
-}
-
-void hourfields(double t, int& hour, int& minute, int& second)
-{
-    hour = toint(t);
-    double f = (t - hour) * 60.0;
-    minute = toint(f);
-    second = toint((f - minute) * 60.0 + 0.5);
-}
-
 stage dolunarpass(fixstate& s)
 {
     s.lunarpass++;
@@ -148,11 +106,11 @@ stage dolunarpass(fixstate& s)
     int hour = w.hour, minute = w.minute, second = w.second;
     s.t0 = hour + minute / 60.0 + second / 3600.0;
     const double tref = s.tenteredset ? s.tentered : s.t0;
-    skip(25);
+    skip(pagelines);
 
     const int body2 = s.sight2.body;
     int star = s.sight2.star;
-    double t0cycle = s.t0;
+    double t0cycle;
     for (;;) {
         // Places of the Moon and the second body at the current instant.
         double dec2, gha2, gast, ra2, hp, sunsd, jde;

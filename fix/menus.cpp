@@ -24,31 +24,31 @@ stage doobsmenu(fixstate& s)
             std::printf(" ### ENTER: 1=repeat 9=stop, or hit RETURN ");
         else
             std::printf(" ### ENTER: 2=repeat[2.obs.] or hit RETURN ");
-        s.choice = 999;
+        s.choice = obsnone;
         if (!s.automode) {
-            s.choice = parsenth(1, 999);
+            s.choice = parsenth(1, obsnone);
             eofcheck();
         } else {
-            s.choice = s.obsno == 1 ? 2 : 3;
+            s.choice = s.obsno == 1 ? obsnext1 : obsrenew2;
         }
         if (s.choice >= 0) break;
     }
 
     if (s.obsno == 1) {
-        if (s.choice == 999) s.choice = 2;
-        if (s.choice == 0 || s.choice == 1) return stage::Example;
-        if (s.choice == 2) {
+        if (s.choice == obsnone) s.choice = obsnext1;
+        if (s.choice == 0 || s.choice == obsagain1) return stage::Example;
+        if (s.choice == obsnext1) {
             s.obsno = 2;
             return stage::Top;
         }
         return stage::Close;
     }
-    if (s.choice == 999) s.choice = 3;
+    if (s.choice == obsnone) s.choice = obsrenew2;
     switch (s.choice) {
-    case 0: return stage::Example;
-    case 1: s.obsno = 1; return stage::Top;
-    case 2: return stage::Load;
-    case 3: return stage::Renew;
+    case obsagain2: return stage::Example;
+    case obsback2: s.obsno = 1; return stage::Top;
+    case obsreload2: return stage::Load;
+    case obsrenew2: return stage::Renew;
     default: return stage::Close;
     }
 }
@@ -56,10 +56,10 @@ stage doobsmenu(fixstate& s)
 stage dofinalmenu(fixstate& s)
 {
     for (;;) {
-        s.choice = s.ldentered == 0 ? 5 : 4;
+        s.choice = s.ldentered == 0 ? finallunar : finaliterate;
 
         bool asked = false;
-        if (std::fabs(s.fixerr) < 0.1) {
+        if (std::fabs(s.fixerr) < convergedmiles) {
             // Converged: the fix latitude becomes the remembered latitude of
             // both sights (the longitudes stay).
             s.sight1.latdeg = s.worksight.latdeg;
@@ -68,10 +68,11 @@ stage dofinalmenu(fixstate& s)
             s.sight2.latmin = s.worksight.latmin;
             std::printf(" ## ENTER: 1=restart, 5=ZORVIK, 9=stop:\n");
             std::printf(" For FINAL CHECK, press again RETURN !\n");
-            s.choice = 5;
+            s.choice = finallunar;
             s.itercount = 0;
-        } else if (s.worksight.latdeg >= -88 && s.worksight.latdeg <= 88) {
-            if (s.choice == 4 && s.itercount >= maxiterations) {
+        } else if (s.worksight.latdeg >= -maxautolatdeg &&
+                   s.worksight.latdeg <= maxautolatdeg) {
+            if (s.choice == finaliterate && s.itercount >= maxiterations) {
                 // A fix that keeps moving: stop iterating by itself and let
                 // the navigator decide.
                 std::printf(" !!! no convergence after %d iterations\n",
@@ -79,7 +80,7 @@ stage dofinalmenu(fixstate& s)
                 std::printf(" ## ENTER: 1=restart, 4=ITERATE, 9=stop:");
                 s.automode = 0;
                 s.itercount = 0;
-                s.choice = parsenth(1, 4);
+                s.choice = parsenth(1, finaliterate);
                 eofcheck();
                 asked = true;
             } else {
@@ -90,38 +91,38 @@ stage dofinalmenu(fixstate& s)
             s.automode = 0;
             s.lunarpass = 0;
             s.ldentered = 0;
-            s.choice = 5;
+            s.choice = finallunar;
         }
         s.automode = 0;
 
-        if (s.choice == 5 && !asked) {
+        if (s.choice == finallunar && !asked) {
             if (s.lunarpass <= 0) {
-                s.choice = parsenth(1, 5);
+                s.choice = parsenth(1, finallunar);
                 eofcheck();
             }
-            if (s.lunarpass > 30) {
-                s.choice = parsenth(1, 5);
+            if (s.lunarpass > maxlunarpasses) {
+                s.choice = parsenth(1, finallunar);
                 eofcheck();
                 s.lunarpass = 0;
             }
         }
 
-        if (s.choice == 4)
+        if (s.choice == finaliterate)
             s.itercount++;
         else
             s.itercount = 0;
 
         switch (s.choice) {
-        case 0: return stage::Renew;
-        case 1:
+        case finalrenew: return stage::Renew;
+        case finalrestart:
             s.automode = 0;
             s.obsno = 1;
             s.ldsolved = 0;
             s.ldentered = 0;
             return stage::Top;
-        case 4: return stage::Iterate;
-        case 5: return stage::LunarPass;
-        case 9: return stage::FinalWrite;
+        case finaliterate: return stage::Iterate;
+        case finallunar: return stage::LunarPass;
+        case finalstop: return stage::FinalWrite;
         default: break; // the menu again
         }
     }
@@ -130,7 +131,7 @@ stage dofinalmenu(fixstate& s)
 stage doiterate(fixstate& s)
 {
     s.automode = 1;
-    skip(25);
+    skip(pagelines);
     std::printf(" ITERATION started:\n");
     std::printf(" Just repeat all steps by hitting ENTER, \n");
     std::printf(" but do not change any parameters.\n\n");

@@ -15,13 +15,6 @@
 
 namespace {
 
-// Slope given to a line of position that runs east-west.
-const double eastwest = 9999.0;
-// Lines whose azimuths differ by less than this sine are parallel.
-const double parallel = 0.01;
-// The fix has converged when it moves less than this (nautical miles).
-const double converged = 0.1;
-
 // An intercept point at a pole or a fix that cannot be computed: message,
 // wait, and a new start with the time correction and the distance cleared.
 stage fixerror(fixstate& s)
@@ -38,7 +31,7 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
     const sightrec& w = s.worksight;
     int d, m;
     double dm, sec;
-    skip(25);
+    skip(pagelines);
     line("   Astro-Navigation by  LUNAR DISTANCE");
     line(" ~~~~~~~~~~~~~~~ LUNAR RESULT ~~~~~~~~~~~~~");
     std::printf(" Year: %d   Month: %d   Day: %d\n", w.year, w.month, w.day);
@@ -78,7 +71,7 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
     if (s.fixerr > 10.0 * std::abs(90 - s.sight1.hsdeg))
         line(" ?? Displacement too big, St. Hilaire?");
     std::printf("\n");
-    const bool conv = std::fabs(s.fixerr) < converged;
+    const bool conv = std::fabs(s.fixerr) < convergedmiles;
     line(conv ? " ==> POSITION has CONVERGED:"
               : " ==> Approximate POSITION Fixed:");
     int latd;
@@ -99,48 +92,10 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
 
 } // namespace
 
-int lopfix(double lat1, double lon1, double zn1, double lat2, double lon2,
-           double zn2, double& fixlat, double& fixlon, double& k, double& x,
-           int& badlop)
-{
-    const int b1 = angcheck(zn1);
-    const int b2 = angcheck(zn2);
-    const double m1 = b1 ? eastwest : tand(zn1 - 90.0);
-    const double m2 = b2 ? eastwest : tand(zn2 - 90.0);
-
-    const double y1 = lat1, y2 = lat2;
-    k = cosd((y1 + y2) / 2.0);
-    // The second point within 180 degrees of longitude of the first.
-    const double lon2u = lon1 + lim180(norm360(lon2 - lon1));
-    const double x1 = lon1 * k;
-    const double x2 = lon2u * k;
-
-    double y;
-    int bad = 0;
-    if (std::fabs(sind(zn1 - zn2)) < parallel) {
-        bad = 1;
-        badlop++;
-        y = y2;
-        x = x2;
-    } else if (b1 && !b2) {
-        y = y1;
-        x = (y1 - y2) * m2 + x2;
-    } else if (b2 && !b1) {
-        y = y2;
-        x = (y2 - y1) * m1 + x1;
-    } else {
-        y = (m2 * y2 - m1 * y1 + x1 - x2) / (m2 - m1);
-        x = (y - y1) * m1 + x1;
-    }
-    fixlat = y;
-    fixlon = lim180(norm360(x / k));
-    return bad;
-}
-
 stage dorenew(fixstate& s)
 {
     if (!s.ldsolved) {
-        s.choice = 5;
+        s.choice = finallunar;
         return stage::LunarPass;
     }
     // Dead reckoning from the position of sight 1 to the time of the sights,

@@ -17,6 +17,7 @@
 
 #include "console/console.h"
 #include "fix/fix.h"
+#include "fix/fixutil.h"
 #include "foundations/foundations.h"
 #include "timescales/timescales.h"
 
@@ -276,7 +277,7 @@ stage doexample(fixstate& s)
         const sightrec& w = s.worksight;
         const char* const tildes =
             " ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ ";
-        skip(25);
+        skip(pagelines);
         std::printf(" Astro-Navigation by LUNAR DISTANCE\n\n");
         std::printf(" ~~~~~~~~~~~~+~~ E X A M P L E  ~~~~~~~~~~~~~ \n");
         std::printf(" Year: %d   Month: %d   Day: %d\n\n", w.year, w.month,

@@ -65,16 +65,6 @@ void printalt(const char* text, double x)
 
 } // namespace
 
-double apparentalt(int body, double hs, double ic, double dip, double sda)
-{
-    // The apparent altitude is that of the body's centre: the lower limb lies
-    // a semi-diameter below it, the upper limb a semi-diameter above.
-    double m = 0.0;
-    if (body == 0 || body == 2) m = 1.0;
-    if (body == 1 || body == 3) m = -1.0;
-    return hs + ic / 60.0 - dip / 60.0 + m * sda / 60.0;
-}
-
 stage doreduce(fixstate& s)
 {
     sightrec& w = s.worksight;
@@ -144,7 +134,7 @@ stage doreduce(fixstate& s)
 stage doresultpage(fixstate& s)
 {
     const sightrec& w = s.worksight;
-    skip(25);
+    skip(pagelines);
     line(" Astro-Navigation by LUNAR DISTANCE ");
     std::printf(" ~~~~~~~~~~~ [%d.] Observation ~~~~~~~~~~~~~\n\n", s.obsno);
     printsightheader(s);
@@ -186,7 +176,7 @@ stage doresultpage(fixstate& s)
 stage dofinalpage(fixstate& s)
 {
     s.renewpos = 0;
-    skip(25);
+    skip(pagelines);
     line(" Renewing Position 2 after sailing from Pos. 1");
     line(" Astro-Navigation by LUNAR DISTANCE ");
     std::printf(" ~~~~~~~~~~~ [%d.] Observation FINAL ~~~~~~~~ \n\n", s.obsno);
@@ -225,15 +215,6 @@ void keepresults(fixstate& s)
         s.zn2 = s.zn;
         s.icpt2 = s.icpt;
     }
-}
-
-void eotfields(double e, int& minutes, double& seconds)
-{
-    int ih, imr, isr;
-    double dm, ds;
-    cxangle(e, ih, minutes, imr, isr, dm, ds);
-    seconds = (60.0 * e - minutes) * 60.0;
-    if (minutes != 0) seconds = std::fabs(seconds);
 }
 
 stage doephemerispage(fixstate& s)
