@@ -357,17 +357,6 @@ TEST(Waits, SpacesAndPausx)
 // CR-LF line ends
 // ---------------------------------------------------------------------------
 
-// Replaces every line end of a script by CR-LF.
-std::string crlf(const std::string& text)
-{
-    std::string s;
-    for (char c : text) {
-        if (c == '\n') s += '\r';
-        s += c;
-    }
-    return s;
-}
-
 TEST(CrLf, EveryReaderAnswersAsWithLf)
 {
     // One script through every kind of read: waits, number picking, the
@@ -395,7 +384,7 @@ TEST(CrLf, EveryReaderAnswersAsWithLf)
         "\n7\n\n\n42\nab\n";
     const std::string want = transcript(calls, lf);
     EXPECT_NE(std::string::npos, want.find("=2017\n=17\n=10\n=5\n")) << want;
-    EXPECT_EQ(want, transcript(calls, crlf(lf)));
+    EXPECT_EQ(want, transcript(calls, testsupport::crlf(lf)));
 }
 
 TEST(CrLf, LoneCrAndLineLimits)

@@ -3,35 +3,22 @@
 // named one used where the file system has no unnamed files). Each test runs
 // in a fresh temporary folder, as root as well as as a user.
 #include "foundations/foundations.h"
+#include "tests/support/childrun.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-std::vector<std::string> listdir(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 void put(const char* name, const std::string& text, mode_t mode)
 {
@@ -134,7 +121,7 @@ TEST_P(FileStore, CreatesOnlyWhereNothingStands)
         EXPECT_FALSE(filecreatenew(name, "other\n", false)) << name;
     EXPECT_EQ(get("new"), "abc\n");
     EXPECT_EQ(get("old"), "kept");
-    EXPECT_EQ(listdir("."),
+    EXPECT_EQ(testsupport::listDir("."),
               (std::vector<std::string>{"dangling", "fifo", "new", "old"}));
 }
 
@@ -155,7 +142,7 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
     // Writing what the file already holds leaves it as it is.
     EXPECT_TRUE(filereplace("g", "x\n", true));
     EXPECT_EQ(get("g"), "x\n");
-    EXPECT_EQ(listdir("."), (std::vector<std::string>{"f", "g"}));
+    EXPECT_EQ(testsupport::listDir("."), (std::vector<std::string>{"f", "g"}));
 }
 
 TEST_P(FileStore, ReplaceLeavesProtectedAndOddFilesAlone)
@@ -172,8 +159,9 @@ TEST_P(FileStore, ReplaceLeavesProtectedAndOddFilesAlone)
     EXPECT_EQ(get("readonly"), "kept\n");
     ASSERT_EQ(::chmod("writeonly", 0600), 0);
     EXPECT_EQ(get("writeonly"), "kept\n");
-    EXPECT_EQ(listdir("."), (std::vector<std::string>{
-                                "fifo", "folder", "readonly", "writeonly"}));
+    EXPECT_EQ(
+        testsupport::listDir("."),
+        (std::vector<std::string>{"fifo", "folder", "readonly", "writeonly"}));
 }
 
 TEST_P(FileStore, SymbolicLinkIsReplacedNotFollowed)
@@ -198,7 +186,7 @@ TEST_P(FileStore, FolderWithoutWriteBitReceivesNothing)
     EXPECT_FALSE(filecreatenew("h", "new\n", false));
     ASSERT_EQ(::chmod(".", 0700), 0);
     EXPECT_EQ(get("f"), "old\n");
-    EXPECT_EQ(listdir("."), std::vector<std::string>{"f"});
+    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
 }
 
 // SIGINT and SIGTERM while a file is being replaced: the process ends by
@@ -237,7 +225,8 @@ TEST_P(FileStore, SignalDuringReplaceLeavesNoTemporaryFile)
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), sig);
-        EXPECT_EQ(listdir("."), std::vector<std::string>{"f"}) << round;
+        EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"})
+            << round;
         const std::string now = get("f");
         EXPECT_TRUE(now == oldtext || now == newtext) << round;
     }

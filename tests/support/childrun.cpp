@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <algorithm>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -329,6 +331,28 @@ void writeText(const std::string& path, const std::string& text)
 {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f << text;
+}
+
+std::vector<std::string> listDir(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string crlf(const std::string& text)
+{
+    std::string s;
+    for (char c : text) {
+        if (c == '\n') s += '\r';
+        s += c;
+    }
+    return s;
 }
 
 } // namespace testsupport

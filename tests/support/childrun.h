@@ -150,6 +150,12 @@ private:
 std::string readText(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
 
+// Names in a folder, sorted, without those that begin with a dot.
+std::vector<std::string> listDir(const std::string& dir);
+
+// A script with every line end written as CR-LF, as on another system.
+std::string crlf(const std::string& text);
+
 } // namespace testsupport
 
 #endif // TESTS_SUPPORT_CHILDRUN_H

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,17 +50,6 @@ const char* defaultfile =
 const char* explanation =
     "  'YEAR'  'DELTA_T(seconds)' \n\n DELTA_T = TT-UT1 ...\n";
 
-std::vector<std::string> listdir(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 // Calls delta0x and returns what it printed as well.
 double quiet(int year, std::string& printed)
 {
@@ -103,7 +91,7 @@ TEST_F(DeltaFile, CreatedWithDefaultContents)
     EXPECT_EQ(printed, "");
     EXPECT_EQ(readText(filename), defaultfile);
     // Only the file itself is left: no temporary file.
-    EXPECT_EQ(listdir(dir), std::vector<std::string>{filename});
+    EXPECT_EQ(testsupport::listDir(dir), std::vector<std::string>{filename});
     // A new file: 0666 less the umask.
     struct stat st;
     ASSERT_EQ(stat(filename, &st), 0);
@@ -121,9 +109,9 @@ TEST_F(DeltaFile, DefaultValues)
 TEST_F(DeltaFile, YearAfter3000CreatesNothing)
 {
     EXPECT_EQ(delta0x(3001), 0.0);
-    EXPECT_TRUE(listdir(dir).empty());
+    EXPECT_TRUE(testsupport::listDir(dir).empty());
     EXPECT_EQ(delta0x(3000), 3638.0);
-    EXPECT_EQ(listdir(dir).size(), 1u);
+    EXPECT_EQ(testsupport::listDir(dir).size(), 1u);
 }
 
 TEST_F(DeltaFile, ExistingFileIsNeverChanged)
@@ -202,7 +190,7 @@ TEST_F(DeltaFile, UnreadableFileIsNotReplaced)
     EXPECT_EQ(printed, "");
     ASSERT_EQ(chmod(filename, 0600), 0);
     EXPECT_EQ(readText(filename), edited);
-    EXPECT_EQ(listdir(dir), std::vector<std::string>{filename});
+    EXPECT_EQ(testsupport::listDir(dir), std::vector<std::string>{filename});
 }
 
 // A folder whose mode has no write bit receives no file, for root as well.
@@ -213,7 +201,7 @@ TEST_F(DeltaFile, FolderNotWritableGivesZero)
     EXPECT_EQ(quiet(2030, printed), 0.0);
     EXPECT_EQ(printed, "");
     ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
-    EXPECT_TRUE(listdir(dir).empty());
+    EXPECT_TRUE(testsupport::listDir(dir).empty());
 }
 
 // A FIFO under the file's name is not read (an ordinary open would wait for
@@ -230,7 +218,7 @@ TEST_F(DeltaFile, FifoOrDeviceIsNotReadAndNeverBlocks)
 
     ASSERT_EQ(symlink("/dev/zero", filename), 0);
     EXPECT_EQ(rundriver({"delta0x", "2030"}, "", dir), "=> 0\nrest:");
-    EXPECT_EQ(listdir(dir), std::vector<std::string>{filename});
+    EXPECT_EQ(testsupport::listDir(dir), std::vector<std::string>{filename});
 }
 
 // Scenarios with the wrong-sequence message, which waits for a key: run in
