@@ -68,8 +68,8 @@ int absbody(int b)
 
 bool bodyaccepted(int obsno, int body)
 {
-    if (body > 8) return false;
-    bool moon = body == 2 || body == 3;
+    if (body > bodystar) return false;
+    bool moon = ismoon(body);
     return obsno == 1 ? moon : !moon;
 }
 
@@ -86,7 +86,7 @@ void bodyecho(int body)
         " => Planet Saturn",
         " => Star (see catalog after Sextant-Data)",
     };
-    if (body >= 0 && body <= 8) std::printf("%s\n", echo[body]);
+    if (isbodycode(body)) std::printf("%s\n", echo[body]);
 }
 
 // The body page, shown again until a body of this sight is chosen.
@@ -119,7 +119,7 @@ void bodypage(fixstate& s)
         // rather than repeating the page for ever.
         readmode = 0;
     }
-    if (w.body == 8) {
+    if (isstar(w.body)) {
         w.star = starlist(s.automode, w.star);
         eofcheck();
     }
@@ -279,8 +279,8 @@ stage doentry(fixstate& s)
         skip(pagelines);
         titleline();
         header2(s.obsno);
-        std::printf(w.body == 3 ? " => Moon upper rim\n"
-                                : " => Moon lower rim\n");
+        std::printf(w.body == bodymoonupper ? " => Moon upper rim\n"
+                                            : " => Moon lower rim\n");
         std::printf("\n       SEXTANT-Data:\n");
         std::printf("\n###> Index correction(sext) Ic: %.2f' \n", s.ic);
         std::printf("                         +-Minutes \n");

@@ -6,6 +6,10 @@
 #include <cmath>
 
 #include "foundations/foundations.h"
+#include "moon/moon.h"
+#include "planets/planets.h"
+#include "stars/stars.h"
+#include "sun/sun.h"
 
 namespace {
 
@@ -20,6 +24,28 @@ const double settled = 0.00014;
 const double unsettledlast = 2.0 / 3600.0;
 
 } // namespace
+
+bodyplace placeof(int body, int star, int argset, double deltat, int year,
+                  int month, int day, int hour, int minute, int second)
+{
+    bodyplace p;
+    if (ismoon(body)) {
+        mooneph(argset, deltat, year, month, day, hour, minute, second, p.dec,
+                p.gha, p.gast, p.ra, p.hp, p.sd);
+    } else if (isplanet(body)) {
+        planeteph(body, deltat, year, month, day, hour, minute, second, p.dec,
+                  p.gha, p.gast, p.ra, p.hp);
+    } else if (isstar(body)) {
+        // The star routine hands the star number back unchanged and does not
+        // read its first argument.
+        starseph(0, star, deltat, year, month, day, hour, minute, second, p.dec,
+                 p.gha, p.gast, p.ra, p.sha);
+    } else {
+        suneph(deltat, year, month, day, hour, minute, second, p.dec, p.gha,
+               p.gast, p.ra, p.hp, p.sd, p.jde);
+    }
+    return p;
+}
 
 int lopfix(double lat1, double lon1, double zn1, double lat2, double lon2,
            double zn2, double& fixlat, double& fixlon, double& k, double& x,
@@ -100,8 +126,8 @@ double apparentalt(int body, double hs, double ic, double dip, double sda)
     // The apparent altitude is that of the body's centre: the lower limb lies
     // a semi-diameter below it, the upper limb a semi-diameter above.
     double m = 0.0;
-    if (body == 0 || body == 2) m = 1.0;
-    if (body == 1 || body == 3) m = -1.0;
+    if (islowerlimb(body)) m = 1.0;
+    if (isupperlimb(body)) m = -1.0;
     return hs + ic / 60.0 - dip / 60.0 + m * sda / 60.0;
 }
 

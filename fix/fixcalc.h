@@ -1,6 +1,63 @@
-// Pure computing helpers of the fix procedure: no console, no files, no state.
+// Pure computing helpers of the fix procedure: no console reads, no files, no
+// state (only the Moon's series prints its warning for an epoch outside its
+// interval).
 #ifndef FIX_FIXCALC_H
 #define FIX_FIXCALC_H
+
+// Body codes of the sights: the Sun's and the Moon's lower and upper limb,
+// the four planets and a catalogue star.
+constexpr int bodysunlower = 0;
+constexpr int bodysunupper = 1;
+constexpr int bodymoonlower = 2;
+constexpr int bodymoonupper = 3;
+constexpr int bodyvenus = 4;
+constexpr int bodymars = 5;
+constexpr int bodyjupiter = 6;
+constexpr int bodysaturn = 7;
+constexpr int bodystar = 8;
+
+inline bool issun(int body)
+{
+    return body == bodysunlower || body == bodysunupper;
+}
+inline bool ismoon(int body)
+{
+    return body == bodymoonlower || body == bodymoonupper;
+}
+inline bool isplanet(int body)
+{
+    return body >= bodyvenus && body <= bodysaturn;
+}
+inline bool isstar(int body) { return body == bodystar; }
+// A body code of the menus, 0 to 8.
+inline bool isbodycode(int body) { return body >= 0 && body <= bodystar; }
+inline bool islowerlimb(int body)
+{
+    return body == bodysunlower || body == bodymoonlower;
+}
+inline bool isupperlimb(int body)
+{
+    return body == bodysunupper || body == bodymoonupper;
+}
+
+// The place of a body at an instant, as its ephemeris routine gives it.
+struct bodyplace {
+    double dec = 0.0;  // declination, degrees
+    double gha = 0.0;  // Greenwich hour angle, degrees
+    double gast = 0.0; // apparent sidereal time of the routine, degrees
+    double ra = 0.0;   // right ascension, degrees
+    double hp = 0.0;   // horizontal parallax, arcminutes (0 for a star)
+    double sd = 0.0;   // semi-diameter, arcminutes (Sun and Moon only)
+    double sha = 0.0;  // sidereal hour angle, degrees (star only)
+    double jde = 0.0;  // Julian Ephemeris Day (Sun only)
+};
+
+// The place of body `body` (a star: catalogue star `star`) at the UTC
+// instant year..second with Delta-T `deltat` (seconds): the Moon's, a
+// planet's, a star's, and the Sun's for the Sun and any other code. argset
+// is handed to the Moon's routine.
+bodyplace placeof(int body, int star, int argset, double deltat, int year,
+                  int month, int day, int hour, int minute, int second);
 
 // Intersection of two lines of position. Each line runs through its intercept
 // point (lat, lon in degrees) perpendicular to its azimuth zn. The work is
@@ -50,8 +107,8 @@ void hourfields(double t, int& hour, int& minute, int& second);
 
 // Apparent altitude of a body's centre, degrees, from the sextant altitude hs
 // (degrees), index correction ic, dip and augmented semi-diameter sda
-// (arcminutes): the lower limb adds the semi-diameter, the upper limb (body
-// codes 1 and 3) subtracts it; planets and stars have none.
+// (arcminutes): the lower limb adds the semi-diameter, the upper limb
+// subtracts it; planets and stars have none.
 double apparentalt(int body, double hs, double ic, double dip, double sda);
 
 // The equation of time e (hours) as shown: signed whole minutes, and the

@@ -8,11 +8,7 @@
 
 #include "console/console.h"
 #include "foundations/foundations.h"
-#include "moon/moon.h"
-#include "planets/planets.h"
 #include "sight/sight.h"
-#include "stars/stars.h"
-#include "sun/sun.h"
 
 namespace {
 
@@ -60,8 +56,7 @@ bool lddialogue(fixstate& s)
     s.side = answer > 1.5 ? -1 : 1;
     std::printf("\n");
 
-    if (s.sight2.body == 0 || s.sight2.body == 1)
-        line(" for SUN always NEAR limb assumed!\n");
+    if (issun(s.sight2.body)) line(" for SUN always NEAR limb assumed!\n");
 
     // The distance is asked again until it is one a sextant can show.
     double deg, min;
@@ -109,25 +104,15 @@ stage dolunarpass(fixstate& s)
     skip(pagelines);
 
     const int body2 = s.sight2.body;
-    int star = s.sight2.star;
     double t0cycle;
     for (;;) {
         // Places of the Moon and the second body at the current instant.
-        double dec2, gha2, gast, ra2, hp, sunsd, jde;
-        suneph(s.deltat, year, month, day, hour, minute, second, dec2, gha2,
-               gast, ra2, hp, sunsd, jde);
-        double decm, gham, ram, hpm, sdm;
-        mooneph(s.argset, s.deltat, year, month, day, hour, minute, second,
-                decm, gham, gast, ram, hpm, sdm);
-        if (body2 >= 4 && body2 <= 7) {
-            planeteph(body2, s.deltat, year, month, day, hour, minute, second,
-                      dec2, gha2, gast, ra2, hp);
-        } else if (body2 == 8) {
-            double sha;
-            star = starseph(s.automode, star, s.deltat, year, month, day, hour,
-                            minute, second, dec2, gha2, gast, ra2, sha);
-        }
-        s.ldtrue = LDist(decm, dec2, ram, ra2);
+        const bodyplace moon = placeof(bodymoonlower, 0, s.argset, s.deltat,
+                                       year, month, day, hour, minute, second);
+        const bodyplace other =
+            placeof(body2, s.sight2.star, s.argset, s.deltat, year, month, day,
+                    hour, minute, second);
+        s.ldtrue = LDist(moon.dec, other.dec, moon.ra, other.ra);
 
         if (!s.ldentered && !lddialogue(s)) {
             s.automode = 0;
@@ -137,9 +122,8 @@ stage dolunarpass(fixstate& s)
 
         // Clear the measured distance and correct the time in proportion to
         // its difference from the computed distance.
-        const bool sun2 = (body2 == 0 || body2 == 1);
-        s.ldapp =
-            ldapparent(s.ldmeas, s.ic, s.sda1, s.limb, sun2 ? sunsd : 0.0);
+        s.ldapp = ldapparent(s.ldmeas, s.ic, s.sda1, s.limb,
+                             issun(body2) ? other.sd : 0.0);
         s.ldclear = Lunaclear(s.ldapp, s.ho1, s.ho2, s.ha1, s.ha2, s.zn1, s.zn2,
                               s.paralt1, s.pos1lat);
         if (!s.ldsolved && std::fabs(s.ldclear - s.ldtrue) > fallbackdeg)

@@ -43,15 +43,23 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
         std::printf(" SUN_R/S(Az)=%dh%dm(%d) %dh%dm(%d) D~%dm\n", riseh, risem,
                     azrise, seth, setm, azset, dusk);
     switch (s.sight2.body) {
-    case 0:
-    case 1:
+    case bodysunlower:
+    case bodysunupper:
         std::printf(" MOON: SDa= %.2f', Lunar Distance to SUN\n", s.sda1);
         break;
-    case 4: std::printf(" MOON: SDa= %.2f', Planet= Venus\n", s.sda1); break;
-    case 5: std::printf(" MOON: SDa= %.2f', Planet= Mars\n", s.sda1); break;
-    case 6: std::printf(" MOON: SDa= %.2f', Planet= Jupiter\n", s.sda1); break;
-    case 7: std::printf(" MOON: SDa= %.2f', Planet= Saturn\n", s.sda1); break;
-    case 8: {
+    case bodyvenus:
+        std::printf(" MOON: SDa= %.2f', Planet= Venus\n", s.sda1);
+        break;
+    case bodymars:
+        std::printf(" MOON: SDa= %.2f', Planet= Mars\n", s.sda1);
+        break;
+    case bodyjupiter:
+        std::printf(" MOON: SDa= %.2f', Planet= Jupiter\n", s.sda1);
+        break;
+    case bodysaturn:
+        std::printf(" MOON: SDa= %.2f', Planet= Saturn\n", s.sda1);
+        break;
+    case bodystar: {
         int row = (w.star >= 0 && w.star < STARROWS) ? w.star : STARDUMMY;
         std::printf(" MOON: SDa= %.2f', Star=%.*s \n", s.sda1, STARNAMEWIDTH,
                     starnames[row]);

@@ -9,8 +9,6 @@
 
 #include "console/console.h"
 #include "foundations/foundations.h"
-#include "moon/moon.h"
-#include "planets/planets.h"
 #include "sight/sight.h"
 #include "stars/stars.h"
 #include "sun/sun.h"
@@ -76,33 +74,23 @@ stage doreduce(fixstate& s)
         }
         // Place of the Sun always (its right ascension and JDE serve the
         // Ephemerides page), then that of the body observed.
-        double hp = 0.0, sd = 0.0;
-        suneph(s.deltat, w.year, w.month, w.day, w.hour, w.minute, w.second,
-               s.dec, s.gha, s.gast, s.ra, hp, sd, s.jde);
-        s.sunra = s.ra;
-        s.sunhp = hp;
-        s.sunsd = sd;
-        s.sha = 0.0;
-        if (w.body == 2 || w.body == 3) {
-            mooneph(s.argset, s.deltat, w.year, w.month, w.day, w.hour,
-                    w.minute, w.second, s.dec, s.gha, s.gast, s.ra, hp, sd);
-        } else if (w.body >= 4 && w.body <= 7) {
-            planeteph(w.body, s.deltat, w.year, w.month, w.day, w.hour,
-                      w.minute, w.second, s.dec, s.gha, s.gast, s.ra, hp);
-            sd = 0.0;
-        } else if (w.body == 8) {
-            w.star = starseph(s.automode, w.star, s.deltat, w.year, w.month,
-                              w.day, w.hour, w.minute, w.second, s.dec, s.gha,
-                              s.gast, s.ra, s.sha);
-            if (s.obsno == 1)
-                s.sight1.star = w.star;
-            else
-                s.sight2.star = w.star;
-            hp = 0.0;
-            sd = 0.0;
-        }
-        s.hp = hp;
-        s.sd = sd;
+        const bodyplace sun =
+            placeof(bodysunlower, w.star, s.argset, s.deltat, w.year, w.month,
+                    w.day, w.hour, w.minute, w.second);
+        const bodyplace p =
+            issun(w.body) ? sun
+                          : placeof(w.body, w.star, s.argset, s.deltat, w.year,
+                                    w.month, w.day, w.hour, w.minute, w.second);
+        s.sunra = sun.ra;
+        s.jde = sun.jde;
+        s.dec = p.dec;
+        s.gha = p.gha;
+        s.gast = p.gast;
+        s.ra = p.ra;
+        s.sha = p.sha;
+        s.hp = p.hp;
+        s.sd = p.sd;
+        if (isstar(w.body)) (s.obsno == 1 ? s.sight1 : s.sight2).star = w.star;
 
         double lat, lon;
         assumedpos(s, lat, lon);
@@ -145,13 +133,13 @@ stage doresultpage(fixstate& s)
     int d, m;
     double dm, sec;
     degmin(s.hc, d, dm);
-    if (w.body == 0 || w.body == 1)
+    if (issun(w.body))
         std::printf(" Sext. calculat: Hc= %d deg %3.2f' SUN_%d\n", d, dm,
                     w.body);
-    else if (w.body == 2 || w.body == 3)
+    else if (ismoon(w.body))
         std::printf(" Sext. calculat: Hc= %d deg %3.2f' Moon_%d\n", d, dm,
                     w.body);
-    else if (w.body >= 4 && w.body <= 7)
+    else if (isplanet(w.body))
         std::printf(" Sext. calculat: Hc= %d deg %3.2f' Planet_%d\n", d, dm,
                     w.body);
     else
@@ -227,18 +215,24 @@ stage doephemerispage(fixstate& s)
 
     degminsec(s.gha, d, m, sec);
     switch (w.body) {
-    case 0:
-    case 1: std::printf(" GHA of SUN = %d deg %d' %.2f''\n", d, m, sec); break;
-    case 2:
-    case 3: std::printf(" GHA of MOON = %d deg %d' %.2f''\n", d, m, sec); break;
-    case 4:
+    case bodysunlower:
+    case bodysunupper:
+        std::printf(" GHA of SUN = %d deg %d' %.2f''\n", d, m, sec);
+        break;
+    case bodymoonlower:
+    case bodymoonupper:
+        std::printf(" GHA of MOON = %d deg %d' %.2f''\n", d, m, sec);
+        break;
+    case bodyvenus:
         std::printf(" GHA of VENUS = %d deg %d' %.2f''\n", d, m, sec);
         break;
-    case 5: std::printf(" GHA of MARS = %d deg %d' %.2f''\n", d, m, sec); break;
-    case 6:
+    case bodymars:
+        std::printf(" GHA of MARS = %d deg %d' %.2f''\n", d, m, sec);
+        break;
+    case bodyjupiter:
         std::printf(" GHA of JUPITER = %d deg %d' %.2f''\n", d, m, sec);
         break;
-    case 7:
+    case bodysaturn:
         std::printf(" GHA of SATURN = %d deg %d' %.2f''\n", d, m, sec);
         break;
     default: {
@@ -262,7 +256,7 @@ stage doephemerispage(fixstate& s)
     std::printf(" Rectascension = %.8f deg \n", ra);
     degminsec(ra / 15.0, d, m, sec);
     std::printf(" Rectascension = %d hour %d m %.2f s\n", d, m, sec);
-    if (w.body == 8) {
+    if (isstar(w.body)) {
         degminsec(norm360(s.sha), d, m, sec);
         std::printf(" SHA (star)= %d deg %d' %.2f'' \n", d, m, sec);
     }

@@ -9,41 +9,9 @@
 
 #include "fix/fix.h"
 #include "foundations/foundations.h"
-#include "moon/moon.h"
 #include "navigator.h"
-#include "planets/planets.h"
 #include "sight/sight.h"
-#include "stars/stars.h"
-#include "sun/sun.h"
 #include "timescales/timescales.h"
-
-// The place of a body at an instant: declination, GHA, right ascension,
-// horizontal parallax and semi-diameter (arcminutes; 0 where the body has
-// none in the reduction).
-struct bodyplace {
-    double dec = 0, gha = 0, ra = 0, hp = 0, sd = 0;
-};
-
-inline bodyplace placeof(int body, int star, double deltat, int y, int mo,
-                         int d, int h, int mi, int s)
-{
-    bodyplace p;
-    double gast, jde, sha;
-    if (body == 2 || body == 3) {
-        mooneph(1, deltat, y, mo, d, h, mi, s, p.dec, p.gha, gast, p.ra, p.hp,
-                p.sd);
-    } else if (body >= 4 && body <= 7) {
-        planeteph(body, deltat, y, mo, d, h, mi, s, p.dec, p.gha, gast, p.ra,
-                  p.hp);
-    } else if (body == 8) {
-        starseph(1, star, deltat, y, mo, d, h, mi, s, p.dec, p.gha, gast, p.ra,
-                 sha);
-    } else {
-        suneph(deltat, y, mo, d, h, mi, s, p.dec, p.gha, gast, p.ra, p.hp, p.sd,
-               jde);
-    }
-    return p;
-}
 
 // One sight as the reduction sees it at the true position.
 struct gensight {
@@ -51,16 +19,6 @@ struct gensight {
     double ho = 0, ha = 0, zn = 0; // observed, apparent altitude, azimuth
     double sda = 0, par = 0;       // arcminutes
 };
-
-// Apparent altitude of the centre: a lower limb lies a semi-diameter below
-// the centre, an upper limb above it.
-inline double centreha(int body, double hs, double ic, double dip, double sda)
-{
-    double m = 0.0;
-    if (body == 0 || body == 2) m = 1.0;
-    if (body == 1 || body == 3) m = -1.0;
-    return hs + ic / 60.0 - dip / 60.0 + m * sda / 60.0;
-}
 
 // The sextant altitude whose reduction gives exactly the computed altitude
 // at the true position.
@@ -79,7 +37,7 @@ inline gensight sextantalt(int body, const bodyplace& p, double lat, double lon,
         if (std::fabs(hc - g.ho) < 1e-13) break;
         g.hs += hc - g.ho;
     }
-    g.ha = centreha(body, g.hs, ic, dip, g.sda);
+    g.ha = apparentalt(body, g.hs, ic, dip, g.sda);
     return g;
 }
 
@@ -98,7 +56,7 @@ inline gensight offsetsight(int body, const bodyplace& p, double lat,
     w.ho = std::fabs(BESCHICKUNG(1, body, lat, g.zn, w.hs, n.ic, n.temp,
                                  n.press, n.eye, p.sd, p.hp, w.par, dip, refr,
                                  w.sda, corr));
-    w.ha = centreha(body, w.hs, n.ic, dip, w.sda);
+    w.ha = apparentalt(body, w.hs, n.ic, dip, w.sda);
     return w;
 }
 
@@ -107,8 +65,8 @@ inline void makereadings(navsight& n, int y, int mo, int d, int h, int mi,
                          double dh2 = 0.0)
 {
     const double deltat = deltatime(y, 1);
-    bodyplace pm = placeof(n.moonbody, 0, deltat, y, mo, d, h, mi, s);
-    bodyplace p2 = placeof(n.body2, n.star, deltat, y, mo, d, h, mi, s);
+    bodyplace pm = placeof(n.moonbody, 0, 1, deltat, y, mo, d, h, mi, s);
+    bodyplace p2 = placeof(n.body2, n.star, 1, deltat, y, mo, d, h, mi, s);
     gensight g1 =
         sextantalt(n.moonbody, pm, lat, lon, n.ic, n.eye, n.temp, n.press);
     gensight g2 =
@@ -131,7 +89,7 @@ inline void makereadings(navsight& n, int y, int mo, int d, int h, int mi,
         if (std::fabs(ldtrue - f) < 1e-13) break;
         ldapp += ldtrue - f;
     }
-    const bool sun2 = n.body2 == 0 || n.body2 == 1;
+    const bool sun2 = issun(n.body2);
     const double ldmeas =
         ldapp - n.ic / 60.0 - g1.sda / 60.0 - (sun2 ? p2.sd / 60.0 : 0.0);
     n.limb = 1;
@@ -139,8 +97,9 @@ inline void makereadings(navsight& n, int y, int mo, int d, int h, int mi,
     n.ldmin = (ldmeas - n.lddeg) * 60.0;
 
     // Side: the distance shrinks when the body lies east of the Moon.
-    bodyplace pm1 = placeof(n.moonbody, 0, deltat, y, mo, d, h, mi, s + 60);
-    bodyplace p21 = placeof(n.body2, n.star, deltat, y, mo, d, h, mi, s + 60);
+    bodyplace pm1 = placeof(n.moonbody, 0, 1, deltat, y, mo, d, h, mi, s + 60);
+    bodyplace p21 =
+        placeof(n.body2, n.star, 1, deltat, y, mo, d, h, mi, s + 60);
     n.sideanswer = LDist(pm1.dec, p21.dec, pm1.ra, p21.ra) < ldtrue ? 1 : 2;
 }
 

@@ -46,8 +46,8 @@ struct sky {
 sky skyof(int star)
 {
     const double dt = deltatime(Y, 1);
-    return {placeof(2, 0, dt, Y, MO, D, H, MI, S),
-            placeof(8, star, dt, Y, MO, D, H, MI, S)};
+    return {placeof(2, 0, 1, dt, Y, MO, D, H, MI, S),
+            placeof(8, star, 1, dt, Y, MO, D, H, MI, S)};
 }
 
 // Azimuths and altitudes of both bodies at a position.

@@ -153,7 +153,7 @@ navsight withstar(int star)
 double azimuthof(int body, int star)
 {
     bodyplace p =
-        placeof(body, star, deltatime(2017, 1), 2017, 6, 17, 3, 57, 14);
+        placeof(body, star, 1, deltatime(2017, 1), 2017, 6, 17, 3, 57, 14);
     double lha, hc, zn;
     HcAz(44.0 + 46.99 / 60.0, -(17.0 + 11.6 / 60.0), p.dec, p.gha, lha, hc, zn);
     return zn;

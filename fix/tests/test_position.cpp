@@ -308,8 +308,8 @@ TEST(lunarresult, BodiesInOneVerticalGiveABadIntersection)
     // The Moon and Venus at the built-in time, seen from where both stand
     // at the same azimuth: the lines of position are parallel.
     const double dt = deltatime(2017, 1);
-    bodyplace pm = placeof(2, 0, dt, 2017, 6, 17, 3, 57, 14);
-    bodyplace pv = placeof(4, 0, dt, 2017, 6, 17, 3, 57, 14);
+    bodyplace pm = placeof(2, 0, 1, dt, 2017, 6, 17, 3, 57, 14);
+    bodyplace pv = placeof(4, 0, 1, dt, 2017, 6, 17, 3, 57, 14);
     double lat, lon;
     samevertical(pm, pv, 25.0, lat, lon);
     navsight n;
