@@ -23,12 +23,12 @@ stage dostart(fixstate& s)
     // The state starts with its built-in defaults; sight 2 takes the date,
     // time and position of sight 1.
     s = fixstate{};
-    copydatetime(s.sight2, s.sight1);
-    copyposition(s.sight2, s.sight1);
+    copydatetime(s.rec.sight2, s.rec.sight1);
+    copyposition(s.rec.sight2, s.rec.sight1);
 
     // Makes sure that the Delta-T prediction file exists (its value is not
     // needed here).
-    delta0x(s.sight1.year);
+    delta0x(s.rec.sight1.year);
     eofcheck();
 
     skip(pagelines);

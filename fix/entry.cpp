@@ -44,9 +44,9 @@ void datedeltahead(const fixstate& s)
     skip(pagelines);
     titleline();
     header1(s.obsno);
-    dateline(s.worksight);
-    timeline(s.worksight);
-    std::printf(" Delta-T : %.2f sec\n", s.deltat);
+    dateline(s.rec.worksight);
+    timeline(s.rec.worksight);
+    std::printf(" Delta-T : %.2f sec\n", s.set.deltat);
 }
 
 // Page head of the sextant pages: titles, date and time.
@@ -55,8 +55,8 @@ void sextanthead(const fixstate& s)
     skip(pagelines);
     titleline();
     header2(s.obsno);
-    dateline(s.worksight);
-    timeline(s.worksight);
+    dateline(s.rec.worksight);
+    timeline(s.rec.worksight);
 }
 
 // Absolute value of a body code without overflow.
@@ -92,7 +92,7 @@ void bodyecho(int body)
 // The body page, shown again until a body of this sight is chosen.
 void bodypage(fixstate& s)
 {
-    sightrec& w = s.worksight;
+    sightrec& w = s.rec.worksight;
     int readmode = s.automode;
     for (;;) {
         skip(pagelines);
@@ -129,16 +129,16 @@ void bodypage(fixstate& s)
 
 stage doentry(fixstate& s)
 {
-    sightrec& w = s.worksight;
+    sightrec& w = s.rec.worksight;
     const int automode = s.automode;
 
     // 1. The working record.
     if (s.obsno == 1) {
-        w = s.sight1;
+        w = s.rec.sight1;
     } else {
-        w = s.sight2;
-        copydatetime(w, s.sight1);
-        copyposition(w, s.sight1);
+        w = s.rec.sight2;
+        copydatetime(w, s.rec.sight1);
+        copyposition(w, s.rec.sight1);
     }
 
     // 2. First page: the date (sight 1).
@@ -167,7 +167,7 @@ stage doentry(fixstate& s)
 
     // 3. Time page.
     skip(pagelines);
-    if (s.obsno == 2) copydatetime(w, s.sight1);
+    if (s.obsno == 2) copydatetime(w, s.rec.sight1);
     titleline();
     header1(s.obsno);
     dateline(w);
@@ -181,32 +181,37 @@ stage doentry(fixstate& s)
         w.minute = parse4nth(automode, 2, w.minute);
         w.second = parse4nth(automode, 3, w.second);
         eofcheck();
-        copydatetime(s.sight1, w);
+        copydatetime(s.rec.sight1, w);
     } else {
-        copydatetime(s.sight2, s.sight1);
+        copydatetime(s.rec.sight2, s.rec.sight1);
     }
 
     // 4. Earth conditions (sight 1, keyboard only).
     if (s.obsno == 1 && !automode) {
         double dt, tp, pr;
         int arg;
-        earthcon(w.year, s.deltat, s.temp, s.press, s.argset, dt, tp, pr, arg);
+        earthcon(w.year, s.set.deltat, s.set.temp, s.set.press, s.set.argset,
+                 dt, tp, pr, arg);
         eofcheck();
-        s.deltat = dt;
-        s.temp = tp;
-        s.press = pr;
-        s.argset = arg;
+        s.set.deltat = dt;
+        s.set.temp = tp;
+        s.set.press = pr;
+        s.set.argset = arg;
     }
 
     // 5. Position pages.
     datedeltahead(s);
-    s.jdut = julday(w.year, w.month, w.day, w.hour, w.minute, w.second);
-    s.gmst = green0mean(s.jdut);
-    Nutation((s.jdut - 2451545.0) / 36525.0, s.dpsi, s.deps, s.eps0, s.eps);
+    const double jdut =
+        julday(w.year, w.month, w.day, w.hour, w.minute, w.second);
+    s.red.gmst = green0mean(jdut);
+    double eps0;
+    Nutation((jdut - 2451545.0) / 36525.0, s.red.dpsi, s.red.deps, eps0,
+             s.red.eps);
 
     if (s.obsno == 1) {
-        s.jdstart = julday(s.sight1.year, s.sight1.month, s.sight1.day,
-                           s.sight1.hour, s.sight1.minute, s.sight1.second);
+        s.fix.jdstart =
+            julday(s.rec.sight1.year, s.rec.sight1.month, s.rec.sight1.day,
+                   s.rec.sight1.hour, s.rec.sight1.minute, s.rec.sight1.second);
 
         // Latitude: the default minutes carry the sign of the degrees.
         std::printf("\n###> Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
@@ -224,8 +229,8 @@ stage doentry(fixstate& s)
         w.latdeg = toint(deg);
         w.latmin = min;
         double lat = w.latdeg + w.latmin / 60.0;
-        s.pos1lat = lat;
-        s.pos2lat = lat;
+        s.fix.pos1lat = lat;
+        s.fix.pos2lat = lat;
         if (w.latdeg < 0) w.latmin = -std::fabs(w.latmin);
         if (std::fabs(lat) > 90.0) {
             std::printf("\n!!! ERROR, Latitude=%f\n", lat);
@@ -249,14 +254,15 @@ stage doentry(fixstate& s)
         w.londeg = toint(deg);
         w.lonmin = min;
         double lon = lim180(norm360(w.londeg + w.lonmin / 60.0));
-        s.pos1lon = lon;
-        s.pos2lon = lon;
+        s.fix.pos1lon = lon;
+        s.fix.pos2lon = lon;
         if (w.londeg < 0) w.lonmin = -std::fabs(w.lonmin);
     } else {
-        s.jdstart = julday(s.sight1.year, s.sight1.month, s.sight1.day,
-                           s.sight1.hour, s.sight1.minute, s.sight1.second);
-        s.jdend = s.jdstart;
-        setposfields(w, s.pos2lat, s.pos2lon);
+        s.fix.jdstart =
+            julday(s.rec.sight1.year, s.rec.sight1.month, s.rec.sight1.day,
+                   s.rec.sight1.hour, s.rec.sight1.minute, s.rec.sight1.second);
+        s.fix.jdend = s.fix.jdstart;
+        setposfields(w, s.fix.pos2lat, s.fix.pos2lon);
     }
 
     // Summary of the position.
@@ -265,8 +271,8 @@ stage doentry(fixstate& s)
         std::printf(" Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
         std::printf(" Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
     } else {
-        std::printf(" Course: %2.2f  Velocity: %2.2f\n", s.sight2.course,
-                    s.sight2.speed);
+        std::printf(" Course: %2.2f  Velocity: %2.2f\n", s.rec.sight2.course,
+                    s.rec.sight2.speed);
         std::printf(" DR-Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
         std::printf(" DR-Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
     }
@@ -282,11 +288,11 @@ stage doentry(fixstate& s)
         std::printf(w.body == bodymoonupper ? " => Moon upper rim\n"
                                             : " => Moon lower rim\n");
         std::printf("\n       SEXTANT-Data:\n");
-        std::printf("\n###> Index correction(sext) Ic: %.2f' \n", s.ic);
+        std::printf("\n###> Index correction(sext) Ic: %.2f' \n", s.set.ic);
         std::printf("                         +-Minutes \n");
-        std::printf(" [Default: %.2f  ] Input: ", s.ic);
+        std::printf(" [Default: %.2f  ] Input: ", s.set.ic);
         if (!automode) {
-            s.ic = parsefd(1, s.ic);
+            s.set.ic = parsefd(1, s.set.ic);
             eofcheck();
         }
     }
@@ -295,24 +301,25 @@ stage doentry(fixstate& s)
     sextanthead(s);
     std::printf(" Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
     std::printf(" Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
-    std::printf(" Index corr. Ic: %.2f'\n", s.ic);
-    std::printf("\n###> Height of eye: %.2f m \n", s.eye);
+    std::printf(" Index corr. Ic: %.2f'\n", s.set.ic);
+    std::printf("\n###> Height of eye: %.2f m \n", s.set.eye);
     if (s.obsno == 1) {
         std::printf("                         Meters \n");
-        std::printf(" [Default: %.2f  ] Input: ", s.eye);
+        std::printf(" [Default: %.2f  ] Input: ", s.set.eye);
         if (!automode) {
-            s.eye = parsefd(1, s.eye);
+            s.set.eye = parsefd(1, s.set.eye);
             eofcheck();
         }
-        if (s.eye < 0.0) s.eye = 0.0;
-        if (s.eye > 40.0) s.eye = 40.0;
+        if (s.set.eye < 0.0) s.set.eye = 0.0;
+        if (s.set.eye > 40.0) s.set.eye = 40.0;
     }
 
     // 9. Sextant altitude.
     sextanthead(s);
     std::printf(" Latitude:  %d deg %.2f' \n", w.latdeg, w.latmin);
     std::printf(" Longitude: %d deg %.2f' \n", w.londeg, w.lonmin);
-    std::printf(" Indx corr. Ic: %.1f' Height of eye: %.1fm \n", s.ic, s.eye);
+    std::printf(" Indx corr. Ic: %.1f' Height of eye: %.1fm \n", s.set.ic,
+                s.set.eye);
     std::printf("\n###> SEXTANT measurement: Hs= %d deg %3.2f'\n", w.hsdeg,
                 w.hsmin);
     std::printf("                          +-Degrees  Min.\n");
@@ -323,7 +330,7 @@ stage doentry(fixstate& s)
     }
     w.hsdeg = toint(hdeg);
     w.hsmin = hmin;
-    s.hs = std::floor(hdeg + 0.00000001) + hmin / 60.0;
+    s.red.hs = std::floor(hdeg + 0.00000001) + hmin / 60.0;
 
     return stage::Reduce;
 }

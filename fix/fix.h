@@ -54,92 +54,119 @@ enum class stage {
     End
 };
 
-// Everything the procedure keeps for the whole run, with its start values.
-struct fixstate {
-    // Stored sight records and the working copy of the sight in work.
+// The records of the two sights and the results kept from the last
+// reduction of each.
+struct sightrecords {
     sightrec sight1{};
     sightrec sight2{2017, 6,     17, 3,  57, 14,   44,  46.99,
                     -17,  -11.6, 4,  33, 7,  47.8, 0.0, 0.0};
-    sightrec worksight{};
+    sightrec worksight{}; // copy of the record of the sight in work
 
-    // Settings shared by both sights.
+    // The third number of line 8 of the sight files: pi, read and written
+    // back unchanged by every load and rewrite and written as 0 by the final
+    // write; nothing computes with it.
+    double carriedpi = 180.0 * (2.0 * 3.14159265359 / 360.0);
+
+    // Kept from the last reduction of sight 1 (altitudes and azimuth in
+    // degrees, semi-diameter in arcminutes, intercept in nautical miles)...
+    double ho1 = 0.0, ha1 = 0.0, zn1 = 0.0, sda1 = 0.0, paralt1 = 0.0,
+           icpt1 = 0.0;
+    // ... and its position: start of the dead reckoning of the Renew stage.
+    int ret1latdeg = 0, ret1londeg = 0;
+    double ret1latmin = 0.0, ret1lonmin = 0.0;
+    // Kept from the last reduction of sight 2.
+    double ho2 = 0.0, ha2 = 0.0, zn2 = 0.0, icpt2 = 0.0;
+};
+
+// Settings shared by both sights.
+struct sharedsettings {
     double ic = 0.0;       // index correction, arcminutes
     double eye = 1.83;     // height of eye, metres
     double temp = 16.1;    // air temperature, degrees Celsius
     double press = 1026.4; // air pressure, hPa
     double deltat = 0.0;   // Delta-T in use, seconds
     int argset = 1;        // passed through the earth conditions to the Moon
+};
 
-    // Values of the sight last loaded or reduced (line 8 of the sight files).
-    double icpt = 0.0; // intercept, nautical miles
-    double zn = 180.0; // azimuth, degrees
-    double reserved = 180.0 * (2.0 * 3.14159265359 / 360.0); // carried only
+// The last reduction: what the entry of the sight produced for it, and its
+// results (degrees; hp, sd and the corrections in arcminutes).
+struct reductionvalues {
+    // Intercept (nautical miles) and azimuth of the sight last loaded or
+    // reduced (line 8 of the sight files).
+    double icpt = 0.0;
+    double zn = 180.0;
 
-    // Lunar distance remembered across runs (line 10 of file 1).
+    // From the entry: decimal sextant altitude, and the sidereal time and
+    // nutation of the UT instant of the sight.
+    double hs = 0.0;
+    double gmst = 0.0;
+    double dpsi = 0.0, deps = 0.0, eps = 0.0;
+
+    // The body's place and the Sun's right ascension and JDE.
+    double dec = 0.0, gha = 0.0, gast = 0.0, ra = 0.0, sha = 0.0;
+    double sunra = 0.0, jde = 0.0;
+    double hp = 0.0, sd = 0.0; // handed to the altitude correction
+    // Altitudes and corrections.
+    double lha = 0.0, hc = 0.0;
+    double par = 0.0, dip = 0.0, refr = 0.0, sda = 0.0, corr = 0.0;
+    double ho = 0.0, ha = 0.0;
+    // Position used by the last full reduction (the Renew stage reuses it).
+    double redlat = 0.0, redlon = 0.0;
+};
+
+// The lunar distance and the time correction.
+struct lunarvalues {
+    // Remembered across runs (line 10 of file 1).
     double ldmeas = 48.0 + 7.0 / 60.0; // degrees
     int side = 1;      // +1 second body east of the Moon, -1 west
     double limb = 1.0; // 1 near limb, 2 far limb
 
-    // Assumed positions of the two sights, decimal degrees.
+    int ldloop = 0; // correction cycles of the last pass
+    double ldapp = 0.0, ldclear = 0.0, ldtrue = 0.0; // degrees
+    double t0 = 0.0, t1 = 0.0; // old and corrected time, hours
+
+    // UTC time of sight 1 as the navigator last entered it, hours; the time
+    // correction must stay within 12 hours of it.
+    double tentered = 0.0;
+    bool tenteredset = false;
+};
+
+// Positions of the fix, decimal degrees.
+struct fixvalues {
+    // Assumed positions of the two sights, later their intercept points.
     double pos1lat = 0.0;
     double pos1lon = 0.0;
     double pos2lat = 0.0;
     double pos2lon = 0.0;
+    // The renewed position (origin of the lines of position) and the fix
+    // with its distance from it (nautical miles).
+    double drlat = 0.0, drlon = 0.0;
+    double fixlat = 0.0, fixlon = 0.0, fixerr = 0.0;
+    // Julian Days of the dead-reckoning run.
+    double jdstart = 0.0;
+    double jdend = 0.0;
+};
+
+// Everything the procedure keeps for the whole run, with its start values.
+struct fixstate {
+    sightrecords rec;
+    sharedsettings set;
+    reductionvalues red;
+    lunarvalues lunar;
+    fixvalues fix;
 
     // Flags and counters.
-    int obsno = 1;       // sight in work: 1 or 2
-    int automode = 0;    // automatic mode
-    int ldsolved = 0;    // time corrected by the lunar distance
-    int ldentered = 0;   // lunar distance entered
-    int lunarpass = 0;   // lunar passes since the counter was cleared
-    int renewpos = 0;    // the Renew stage has just run
-    int badlop = 0;      // bad intersections since the last result page
-    int choice = 0;      // last menu choice
-    int itercount = 0;   // consecutive iterations without convergence
-    int unreadable1 = 0; // sight file 1 exists but cannot be read (warned)
-    int unreadable2 = 0; // the same for sight file 2
-    int writefailed = 0; // a sight file could not be written during the run
-
-    // Kept results of the reductions, the time correction and the fix.
-    double ho1 = 0.0, ha1 = 0.0, zn1 = 0.0, sda1 = 0.0, paralt1 = 0.0,
-           icpt1 = 0.0;
-    double ho2 = 0.0, ha2 = 0.0, zn2 = 0.0, icpt2 = 0.0;
-    double t0 = 0.0, t1 = 0.0;
-    double fixlat = 0.0, fixlon = 0.0, fixerr = 0.0;
-
-    // Produced by the entry of a sight for the reduction and its pages.
-    double hs = 0.0;      // decimal sextant altitude, degrees
-    double jdstart = 0.0; // Julian Days of the dead-reckoning run
-    double jdend = 0.0;
-    double jdut = 0.0; // UT Julian Day of the sight (no Delta-T)
-    double gmst = 0.0; // Greenwich mean sidereal time of jdut, degrees
-    double dpsi = 0.0, deps = 0.0, eps0 = 0.0, eps = 0.0; // nutation at jdut
-
-    // further results of reduction, lunar distance and fix
-    // Values of the last reduction (degrees; hp, sd and the corrections in
-    // arcminutes): the body's place, the Sun's own values, the altitudes.
-    double dec = 0.0, gha = 0.0, gast = 0.0, ra = 0.0, sha = 0.0;
-    double sunra = 0.0, jde = 0.0, sunhp = 0.0, sunsd = 0.0;
-    double hp = 0.0, sd = 0.0; // handed to the altitude correction
-    double lha = 0.0, hc = 0.0;
-    double par = 0.0, dip = 0.0, refr = 0.0, sda = 0.0, corr = 0.0;
-    double ho = 0.0, ha = 0.0;
-    // Position of sight 1 as stored at its last reduction: start of the
-    // dead reckoning of the Renew stage.
-    int ret1latdeg = 0, ret1londeg = 0;
-    double ret1latmin = 0.0, ret1lonmin = 0.0;
-    // Lunar pass.
-    int ldloop = 0; // correction cycles of the last pass
-    double ldapp = 0.0, ldclear = 0.0, ldtrue = 0.0; // degrees
-    // Fix: the renewed position and the plane values of the last fix.
-    double drlat = 0.0, drlon = 0.0;
-    double fixk = 1.0, fixx = 0.0;
-    // Position used by the last full reduction (the Renew stage reuses it).
-    double redlat = 0.0, redlon = 0.0;
-    // UTC time of sight 1 as the navigator last entered it, hours; the time
-    // correction must stay within 12 hours of it.
-    double tentered = 0.0;
-    int tenteredset = 0;
+    int obsno = 1;            // sight in work: 1 or 2
+    bool automode = false;    // automatic mode
+    bool ldsolved = false;    // time corrected by the lunar distance
+    bool ldentered = false;   // lunar distance entered
+    int lunarpass = 0;        // lunar passes since the counter was cleared
+    bool renewpos = false;    // the Renew stage has just run
+    int badlop = 0;           // bad intersections since the last result page
+    int itercount = 0;        // consecutive iterations without convergence
+    bool unreadable1 = false; // sight file 1 exists but cannot be read (warned)
+    bool unreadable2 = false; // the same for sight file 2
+    bool writefailed = false; // a sight file could not be written in the run
 };
 
 // End of standard input: when the console has met it, print the stop line

@@ -18,9 +18,9 @@ void line(const char* text) { std::printf("%s\n", text); }
 stage restartcleared(fixstate& s)
 {
     waitenter();
-    s.automode = 0;
-    s.ldsolved = 0;
-    s.ldentered = 0;
+    s.automode = false;
+    s.ldsolved = false;
+    s.ldentered = false;
     s.obsno = 1;
     return stage::Top;
 }

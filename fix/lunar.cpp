@@ -30,33 +30,33 @@ bool lddialogue(fixstate& s)
     std::printf("\n");
     line(" ==> Enter LUNAR DISTANCE now:\n");
     line(" Which Limb of Moon? 1=NEAR 2=FAR:");
-    lies1(0, s.limb, s.limb);
+    lies1(0, s.lunar.limb, s.lunar.limb);
     eofcheck();
 
-    if (azdiff(s.zn1, s.zn2) >= azlimit) {
-        std::printf("\n !!! ERROR: Diff. Azimut1,2 too big: %f %f\n", s.zn1,
-                    s.zn2);
+    if (azdiff(s.rec.zn1, s.rec.zn2) >= azlimit) {
+        std::printf("\n !!! ERROR: Diff. Azimut1,2 too big: %f %f\n", s.rec.zn1,
+                    s.rec.zn2);
         line(" hit ENTER to restart!");
         waitenter();
         return false;
     }
-    if (s.zn1 - s.zn2 > 0.0) {
+    if (s.rec.zn1 - s.rec.zn2 > 0.0) {
         line(" Star or Planet  is  EAST  of MOON!");
-        s.side = 1;
+        s.lunar.side = 1;
     } else {
         line(" Star or Planet  is  WEST  of MOON!");
-        s.side = -1;
+        s.lunar.side = -1;
     }
     waitenter();
 
     line(" To which side of Moon? 1=EAST 2=WEST:");
     double answer;
-    lies1(0, s.side == 1 ? 1.0 : 2.0, answer);
+    lies1(0, s.lunar.side == 1 ? 1.0 : 2.0, answer);
     eofcheck();
-    s.side = answer > 1.5 ? -1 : 1;
+    s.lunar.side = answer > 1.5 ? -1 : 1;
     std::printf("\n");
 
-    if (issun(s.sight2.body)) line(" for SUN always NEAR limb assumed!\n");
+    if (issun(s.rec.sight2.body)) line(" for SUN always NEAR limb assumed!\n");
 
     // The distance is asked again until it is one a sextant can show.
     double deg, min;
@@ -65,12 +65,12 @@ bool lddialogue(fixstate& s)
         std::printf("###> ");
         int d;
         double dm;
-        degmin(s.ldmeas, d, dm);
+        degmin(s.lunar.ldmeas, d, dm);
         lies2(d, dm, deg, min);
         eofcheck();
         const double ld = std::fabs(deg + min / 60.0);
         if (ldinrange(ld)) {
-            s.ldmeas = ld;
+            s.lunar.ldmeas = ld;
             break;
         }
         line(" !!! lunar distance must lie between 0 and 180 degrees");
@@ -94,66 +94,72 @@ stage timeerror(fixstate& s)
 stage dolunarpass(fixstate& s)
 {
     s.lunarpass++;
-    s.ldloop = 0;
+    s.lunar.ldloop = 0;
 
-    const sightrec& w = s.worksight;
+    const sightrec& w = s.rec.worksight;
     const int year = w.year, month = w.month, day = w.day;
     int hour = w.hour, minute = w.minute, second = w.second;
-    s.t0 = hour + minute / 60.0 + second / 3600.0;
-    const double tref = s.tenteredset ? s.tentered : s.t0;
+    s.lunar.t0 = hour + minute / 60.0 + second / 3600.0;
+    const double tref = s.lunar.tenteredset ? s.lunar.tentered : s.lunar.t0;
     skip(pagelines);
 
-    const int body2 = s.sight2.body;
+    const int body2 = s.rec.sight2.body;
     double t0cycle;
     for (;;) {
         // Places of the Moon and the second body at the current instant.
-        const bodyplace moon = placeof(bodymoonlower, 0, s.argset, s.deltat,
-                                       year, month, day, hour, minute, second);
+        const bodyplace moon =
+            placeof(bodymoonlower, 0, s.set.argset, s.set.deltat, year, month,
+                    day, hour, minute, second);
         const bodyplace other =
-            placeof(body2, s.sight2.star, s.argset, s.deltat, year, month, day,
-                    hour, minute, second);
-        s.ldtrue = LDist(moon.dec, other.dec, moon.ra, other.ra);
+            placeof(body2, s.rec.sight2.star, s.set.argset, s.set.deltat, year,
+                    month, day, hour, minute, second);
+        s.lunar.ldtrue = LDist(moon.dec, other.dec, moon.ra, other.ra);
 
         if (!s.ldentered && !lddialogue(s)) {
-            s.automode = 0;
+            s.automode = false;
             s.obsno = 1;
             return stage::Top;
         }
 
         // Clear the measured distance and correct the time in proportion to
         // its difference from the computed distance.
-        s.ldapp = ldapparent(s.ldmeas, s.ic, s.sda1, s.limb,
-                             issun(body2) ? other.sd : 0.0);
-        s.ldclear = Lunaclear(s.ldapp, s.ho1, s.ho2, s.ha1, s.ha2, s.zn1, s.zn2,
-                              s.paralt1, s.pos1lat);
-        if (!s.ldsolved && std::fabs(s.ldclear - s.ldtrue) > fallbackdeg)
-            s.ldclear = s.ldapp;
-        s.t1 = s.t0 - s.side * hoursperdeg * (s.ldclear - s.ldtrue);
+        s.lunar.ldapp = ldapparent(s.lunar.ldmeas, s.set.ic, s.rec.sda1,
+                                   s.lunar.limb, issun(body2) ? other.sd : 0.0);
+        s.lunar.ldclear =
+            Lunaclear(s.lunar.ldapp, s.rec.ho1, s.rec.ho2, s.rec.ha1, s.rec.ha2,
+                      s.rec.zn1, s.rec.zn2, s.rec.paralt1, s.fix.pos1lat);
+        if (!s.ldsolved &&
+            std::fabs(s.lunar.ldclear - s.lunar.ldtrue) > fallbackdeg)
+            s.lunar.ldclear = s.lunar.ldapp;
+        s.lunar.t1 = s.lunar.t0 - s.lunar.side * hoursperdeg *
+                                      (s.lunar.ldclear - s.lunar.ldtrue);
 
         if (!s.ldentered) {
-            std::printf(" LDclear=%.4f LDtrue=%.4f[deg]\n", s.ldclear,
-                        s.ldtrue);
-            std::printf(" Time new/old[h]: t1=%.4f t0=%.4f\n", s.t1, s.t0);
-            s.ldentered = 1;
+            std::printf(" LDclear=%.4f LDtrue=%.4f[deg]\n", s.lunar.ldclear,
+                        s.lunar.ldtrue);
+            std::printf(" Time new/old[h]: t1=%.4f t0=%.4f\n", s.lunar.t1,
+                        s.lunar.t0);
+            s.ldentered = true;
         }
         // A wrong side answer makes the correction run away; stop before the
         // hour leaves any sensible range.
-        if (!std::isfinite(s.t1) || std::fabs(s.t1 - tref) > runaway ||
-            std::fabs(s.t1) > 1.0e6)
+        if (!std::isfinite(s.lunar.t1) ||
+            std::fabs(s.lunar.t1 - tref) > runaway ||
+            std::fabs(s.lunar.t1) > 1.0e6)
             return timeerror(s);
 
-        t0cycle = s.t0;
-        s.t0 = s.t1;
+        t0cycle = s.lunar.t0;
+        s.lunar.t0 = s.lunar.t1;
         int ih, im;
         double ds;
-        degminsec(s.t1, ih, im, ds);
+        degminsec(s.lunar.t1, ih, im, ds);
         hour = ih;
         minute = im;
         second = toint(ds);
 
         if (!s.ldsolved) break;
-        s.ldloop++;
-        const ldnext next = ldcycle(s.ldloop, s.t1 - t0cycle);
+        s.lunar.ldloop++;
+        const ldnext next = ldcycle(s.lunar.ldloop, s.lunar.t1 - t0cycle);
         if (next == ldnext::again) continue;
         if (next == ldnext::unsettled)
             line(" !!! time not settled after 10 cycles");
@@ -163,36 +169,36 @@ stage dolunarpass(fixstate& s)
     if (!s.ldsolved) {
         // First pass: the corrected time goes into sight 1 at once and both
         // sights are reduced again.
-        s.sight1.hour = hour;
-        s.sight1.minute = minute;
-        s.sight1.second = second;
-        s.ldsolved = 1;
+        s.rec.sight1.hour = hour;
+        s.rec.sight1.minute = minute;
+        s.rec.sight1.second = second;
+        s.ldsolved = true;
         s.obsno = 1;
-        const double dt = s.t1 - t0cycle;
+        const double dt = s.lunar.t1 - t0cycle;
         const int dh = toint(dt);
         const int dmin = toint((dt - dh) * 60.0);
         std::printf(" Time corrected by %d hours %d min\n", dh, dmin);
-        std::printf(" NEW TIME = %d hours %d min %d sec\n", s.sight1.hour,
-                    s.sight1.minute, s.sight1.second);
+        std::printf(" NEW TIME = %d hours %d min %d sec\n", s.rec.sight1.hour,
+                    s.rec.sight1.minute, s.rec.sight1.second);
         line("\n ITERATION starts, press ENTER ....");
-        s.automode = 1;
+        s.automode = true;
         waitenter();
         return stage::Entry;
     }
 
-    if (s.t1 < 0.0) {
+    if (s.lunar.t1 < 0.0) {
         line("\n !!! Warning: new hour t1 negativ!");
         waitenter();
     }
-    hourfields(s.t1, hour, minute, second);
-    s.sight1.year = year;
-    s.sight1.month = month;
-    s.sight1.day = day;
-    s.sight1.hour = hour;
-    s.sight1.minute = minute;
-    s.sight1.second = second;
-    copydatetime(s.sight2, s.sight1);
-    s.automode = 1;
+    hourfields(s.lunar.t1, hour, minute, second);
+    s.rec.sight1.year = year;
+    s.rec.sight1.month = month;
+    s.rec.sight1.day = day;
+    s.rec.sight1.hour = hour;
+    s.rec.sight1.minute = minute;
+    s.rec.sight1.second = second;
+    copydatetime(s.rec.sight2, s.rec.sight1);
+    s.automode = true;
     s.obsno = 1;
     return stage::Top;
 }

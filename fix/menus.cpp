@@ -19,32 +19,33 @@ const int maxiterations = 20;
 
 stage doobsmenu(fixstate& s)
 {
+    int choice;
     for (;;) {
         if (s.obsno == 1)
             std::printf(" ### ENTER: 1=repeat 9=stop, or hit RETURN ");
         else
             std::printf(" ### ENTER: 2=repeat[2.obs.] or hit RETURN ");
-        s.choice = obsnone;
+        choice = obsnone;
         if (!s.automode) {
-            s.choice = parsenth(1, obsnone);
+            choice = parsenth(1, obsnone);
             eofcheck();
         } else {
-            s.choice = s.obsno == 1 ? obsnext1 : obsrenew2;
+            choice = s.obsno == 1 ? obsnext1 : obsrenew2;
         }
-        if (s.choice >= 0) break;
+        if (choice >= 0) break;
     }
 
     if (s.obsno == 1) {
-        if (s.choice == obsnone) s.choice = obsnext1;
-        if (s.choice == 0 || s.choice == obsagain1) return stage::Example;
-        if (s.choice == obsnext1) {
+        if (choice == obsnone) choice = obsnext1;
+        if (choice == 0 || choice == obsagain1) return stage::Example;
+        if (choice == obsnext1) {
             s.obsno = 2;
             return stage::Top;
         }
         return stage::Close;
     }
-    if (s.choice == obsnone) s.choice = obsrenew2;
-    switch (s.choice) {
+    if (choice == obsnone) choice = obsrenew2;
+    switch (choice) {
     case obsagain2: return stage::Example;
     case obsback2: s.obsno = 1; return stage::Top;
     case obsreload2: return stage::Load;
@@ -56,31 +57,31 @@ stage doobsmenu(fixstate& s)
 stage dofinalmenu(fixstate& s)
 {
     for (;;) {
-        s.choice = s.ldentered == 0 ? finallunar : finaliterate;
+        int choice = !s.ldentered ? finallunar : finaliterate;
 
         bool asked = false;
-        if (std::fabs(s.fixerr) < convergedmiles) {
+        if (std::fabs(s.fix.fixerr) < convergedmiles) {
             // Converged: the fix latitude becomes the remembered latitude of
             // both sights (the longitudes stay).
-            s.sight1.latdeg = s.worksight.latdeg;
-            s.sight1.latmin = s.worksight.latmin;
-            s.sight2.latdeg = s.worksight.latdeg;
-            s.sight2.latmin = s.worksight.latmin;
+            s.rec.sight1.latdeg = s.rec.worksight.latdeg;
+            s.rec.sight1.latmin = s.rec.worksight.latmin;
+            s.rec.sight2.latdeg = s.rec.worksight.latdeg;
+            s.rec.sight2.latmin = s.rec.worksight.latmin;
             std::printf(" ## ENTER: 1=restart, 5=ZORVIK, 9=stop:\n");
             std::printf(" For FINAL CHECK, press again RETURN !\n");
-            s.choice = finallunar;
+            choice = finallunar;
             s.itercount = 0;
-        } else if (s.worksight.latdeg >= -maxautolatdeg &&
-                   s.worksight.latdeg <= maxautolatdeg) {
-            if (s.choice == finaliterate && s.itercount >= maxiterations) {
+        } else if (s.rec.worksight.latdeg >= -maxautolatdeg &&
+                   s.rec.worksight.latdeg <= maxautolatdeg) {
+            if (choice == finaliterate && s.itercount >= maxiterations) {
                 // A fix that keeps moving: stop iterating by itself and let
                 // the navigator decide.
                 std::printf(" !!! no convergence after %d iterations\n",
                             maxiterations);
                 std::printf(" ## ENTER: 1=restart, 4=ITERATE, 9=stop:");
-                s.automode = 0;
+                s.automode = false;
                 s.itercount = 0;
-                s.choice = parsenth(1, finaliterate);
+                choice = parsenth(1, finaliterate);
                 eofcheck();
                 asked = true;
             } else {
@@ -88,37 +89,37 @@ stage dofinalmenu(fixstate& s)
             }
         } else {
             std::printf(" continue with RETURN, 1=start, or 9=stop\n");
-            s.automode = 0;
+            s.automode = false;
             s.lunarpass = 0;
-            s.ldentered = 0;
-            s.choice = finallunar;
+            s.ldentered = false;
+            choice = finallunar;
         }
-        s.automode = 0;
+        s.automode = false;
 
-        if (s.choice == finallunar && !asked) {
+        if (choice == finallunar && !asked) {
             if (s.lunarpass <= 0) {
-                s.choice = parsenth(1, finallunar);
+                choice = parsenth(1, finallunar);
                 eofcheck();
             }
             if (s.lunarpass > maxlunarpasses) {
-                s.choice = parsenth(1, finallunar);
+                choice = parsenth(1, finallunar);
                 eofcheck();
                 s.lunarpass = 0;
             }
         }
 
-        if (s.choice == finaliterate)
+        if (choice == finaliterate)
             s.itercount++;
         else
             s.itercount = 0;
 
-        switch (s.choice) {
+        switch (choice) {
         case finalrenew: return stage::Renew;
         case finalrestart:
-            s.automode = 0;
+            s.automode = false;
             s.obsno = 1;
-            s.ldsolved = 0;
-            s.ldentered = 0;
+            s.ldsolved = false;
+            s.ldentered = false;
             return stage::Top;
         case finaliterate: return stage::Iterate;
         case finallunar: return stage::LunarPass;
@@ -130,7 +131,7 @@ stage dofinalmenu(fixstate& s)
 
 stage doiterate(fixstate& s)
 {
-    s.automode = 1;
+    s.automode = true;
     skip(pagelines);
     std::printf(" ITERATION started:\n");
     std::printf(" Just repeat all steps by hitting ENTER, \n");
@@ -139,23 +140,23 @@ stage doiterate(fixstate& s)
     std::printf(" until there is no more change\n");
     std::printf(" in the FINAL POSITION.\n\n");
     std::printf(" ...now hit ENTER to continue:\n");
-    if (s.ldentered == 0) {
+    if (!s.ldentered) {
         conreadchar();
         eofcheck();
     }
 
     // Back from the fix along the course of the dead-reckoning run turned
     // round (the course of sight 2, as the renewal of the position uses).
-    double course = s.sight2.course;
+    double course = s.rec.sight2.course;
     double back = course - 180.0;
     if (back < 0.0) back += 360.0;
     std::printf("kursav0 kursbak, velav %f %f %f\n", course, back,
-                s.sight2.speed);
-    verspos(s.jdstart, s.jdend, s.sight2.speed, back, s.fixlat, s.fixlon,
-            s.pos1lat, s.pos1lon);
+                s.rec.sight2.speed);
+    verspos(s.fix.jdstart, s.fix.jdend, s.rec.sight2.speed, back, s.fix.fixlat,
+            s.fix.fixlon, s.fix.pos1lat, s.fix.pos1lon);
 
-    setposfields(s.sight1, s.pos1lat, s.pos1lon);
-    copyposition(s.sight2, s.worksight);
+    setposfields(s.rec.sight1, s.fix.pos1lat, s.fix.pos1lon);
+    copyposition(s.rec.sight2, s.rec.worksight);
 
     s.obsno = 1;
     return stage::Top;

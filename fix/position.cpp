@@ -19,8 +19,8 @@ namespace {
 // wait, and a new start with the time correction and the distance cleared.
 stage fixerror(fixstate& s)
 {
-    std::printf("\n !!! ERROR: Latitude1/2 > 89= %f %f\n", s.pos1lat,
-                s.pos2lat);
+    std::printf("\n !!! ERROR: Latitude1/2 > 89= %f %f\n", s.fix.pos1lat,
+                s.fix.pos2lat);
     line(" restart the program!");
     return restartcleared(s);
 }
@@ -28,7 +28,7 @@ stage fixerror(fixstate& s)
 void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
                  int azrise, int azset, int dusk)
 {
-    const sightrec& w = s.worksight;
+    const sightrec& w = s.rec.worksight;
     int d, m;
     double dm, sec;
     skip(pagelines);
@@ -36,57 +36,58 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
     line(" ~~~~~~~~~~~~~~~ LUNAR RESULT ~~~~~~~~~~~~~");
     std::printf(" Year: %d   Month: %d   Day: %d\n", w.year, w.month, w.day);
     std::printf(" ==> TIME-UTC: %dh %dm %ds, Delta_T: %.2f\n", w.hour, w.minute,
-                w.second, s.deltat);
-    std::printf(" JulianDay [incl.Delta_T]= %.7f\n", s.jde);
-    std::printf(" Temperature= %.1fC  Pressure= %.1fhPa\n", s.temp, s.press);
-    if (toint(s.icpt2) == 0)
+                w.second, s.set.deltat);
+    std::printf(" JulianDay [incl.Delta_T]= %.7f\n", s.red.jde);
+    std::printf(" Temperature= %.1fC  Pressure= %.1fhPa\n", s.set.temp,
+                s.set.press);
+    if (toint(s.rec.icpt2) == 0)
         std::printf(" SUN_R/S(Az)=%dh%dm(%d) %dh%dm(%d) D~%dm\n", riseh, risem,
                     azrise, seth, setm, azset, dusk);
-    switch (s.sight2.body) {
+    switch (s.rec.sight2.body) {
     case bodysunlower:
     case bodysunupper:
-        std::printf(" MOON: SDa= %.2f', Lunar Distance to SUN\n", s.sda1);
+        std::printf(" MOON: SDa= %.2f', Lunar Distance to SUN\n", s.rec.sda1);
         break;
     case bodyvenus:
-        std::printf(" MOON: SDa= %.2f', Planet= Venus\n", s.sda1);
+        std::printf(" MOON: SDa= %.2f', Planet= Venus\n", s.rec.sda1);
         break;
     case bodymars:
-        std::printf(" MOON: SDa= %.2f', Planet= Mars\n", s.sda1);
+        std::printf(" MOON: SDa= %.2f', Planet= Mars\n", s.rec.sda1);
         break;
     case bodyjupiter:
-        std::printf(" MOON: SDa= %.2f', Planet= Jupiter\n", s.sda1);
+        std::printf(" MOON: SDa= %.2f', Planet= Jupiter\n", s.rec.sda1);
         break;
     case bodysaturn:
-        std::printf(" MOON: SDa= %.2f', Planet= Saturn\n", s.sda1);
+        std::printf(" MOON: SDa= %.2f', Planet= Saturn\n", s.rec.sda1);
         break;
     case bodystar: {
         int row = (w.star >= 0 && w.star < STARROWS) ? w.star : STARDUMMY;
-        std::printf(" MOON: SDa= %.2f', Star=%.*s \n", s.sda1, STARNAMEWIDTH,
-                    starnames[row]);
+        std::printf(" MOON: SDa= %.2f', Star=%.*s \n", s.rec.sda1,
+                    STARNAMEWIDTH, starnames[row]);
         break;
     }
     default: break;
     }
-    if (s.ldloop > 0) {
-        degmin(s.ldmeas, d, dm);
+    if (s.lunar.ldloop > 0) {
+        degmin(s.lunar.ldmeas, d, dm);
         std::printf(" Lunar Dist. measured = %d deg %.1f'\n", d, dm);
-        degminsec(s.ldtrue, d, m, sec);
+        degminsec(s.lunar.ldtrue, d, m, sec);
         std::printf(" Lunar Dist. (Almanac)= %d deg %d' %.2f''\n", d, m, sec);
-        degminsec(s.ldclear, d, m, sec);
+        degminsec(s.lunar.ldclear, d, m, sec);
         std::printf(" LUNAR DIST. CLEARED  = %d deg %d' %.2f''\n", d, m, sec);
     }
-    std::printf(" Final Position Error = %5.2f naut. miles\n", s.fixerr);
-    if (s.fixerr > 10.0 * std::abs(90 - s.sight1.hsdeg))
+    std::printf(" Final Position Error = %5.2f naut. miles\n", s.fix.fixerr);
+    if (s.fix.fixerr > 10.0 * std::abs(90 - s.rec.sight1.hsdeg))
         line(" ?? Displacement too big, St. Hilaire?");
     std::printf("\n");
-    const bool conv = std::fabs(s.fixerr) < convergedmiles;
+    const bool conv = std::fabs(s.fix.fixerr) < convergedmiles;
     line(conv ? " ==> POSITION has CONVERGED:"
               : " ==> Approximate POSITION Fixed:");
     int latd;
     double latm;
-    degmin(s.fixlat, latd, latm);
+    degmin(s.fix.fixlat, latd, latm);
     std::printf("    Latitude  = %4d deg %5.2f' \n", latd, latm);
-    degmin(s.fixlon, d, dm);
+    degmin(s.fix.fixlon, d, dm);
     std::printf("    Longitude = %4d deg %5.2f' \n", d, dm);
     if (conv) line(" This is actual POSITION, deviat.< 0.1nm");
     if (std::abs(latd) > 89.9)
@@ -103,62 +104,62 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
 stage dorenew(fixstate& s)
 {
     if (!s.ldsolved) {
-        s.choice = finallunar;
         return stage::LunarPass;
     }
     // Dead reckoning from the position of sight 1 to the time of the sights,
     // along the course and speed of sight 2's record.
-    const double lat = s.ret1latdeg + s.ret1latmin / 60.0;
-    const double lon = s.ret1londeg + s.ret1lonmin / 60.0;
-    const sightrec& r = s.sight1;
+    const double lat = s.rec.ret1latdeg + s.rec.ret1latmin / 60.0;
+    const double lon = s.rec.ret1londeg + s.rec.ret1lonmin / 60.0;
+    const sightrec& r = s.rec.sight1;
     const double jd =
         julday(r.year, r.month, r.day, r.hour, r.minute, r.second);
-    verspos(jd, jd, s.sight2.speed, s.sight2.course, lat, lon, s.drlat,
-            s.drlon);
-    setposfields(s.worksight, s.drlat, s.drlon);
-    s.renewpos = 1;
+    verspos(jd, jd, s.rec.sight2.speed, s.rec.sight2.course, lat, lon,
+            s.fix.drlat, s.fix.drlon);
+    setposfields(s.rec.worksight, s.fix.drlat, s.fix.drlon);
+    s.renewpos = true;
     return stage::Reduce;
 }
 
 stage dofix(fixstate& s)
 {
-    s.icpt2 = s.icpt;
-    s.zn2 = s.zn;
+    s.rec.icpt2 = s.red.icpt;
+    s.rec.zn2 = s.red.zn;
 
     // The intercept points: each intercept laid off from the renewed
     // position along its azimuth.
-    shiftpos(0, s.icpt1, 0, 0, 0, 0, s.drlat, s.drlon, 0.0, s.zn1, s.pos1lat,
-             s.pos1lon);
-    shiftpos(0, s.icpt2, 0, 0, 0, 0, s.drlat, s.drlon, 0.0, s.zn2, s.pos2lat,
-             s.pos2lon);
-    if (!displayable(s.pos1lat) || !displayable(s.pos2lat) ||
-        !displayable(s.pos1lon) || !displayable(s.pos2lon) ||
-        std::abs(toint(s.pos1lat)) > 89 || std::abs(toint(s.pos2lat)) > 89)
+    shiftpos(0, s.rec.icpt1, 0, 0, 0, 0, s.fix.drlat, s.fix.drlon, 0.0,
+             s.rec.zn1, s.fix.pos1lat, s.fix.pos1lon);
+    shiftpos(0, s.rec.icpt2, 0, 0, 0, 0, s.fix.drlat, s.fix.drlon, 0.0,
+             s.rec.zn2, s.fix.pos2lat, s.fix.pos2lon);
+    if (!displayable(s.fix.pos1lat) || !displayable(s.fix.pos2lat) ||
+        !displayable(s.fix.pos1lon) || !displayable(s.fix.pos2lon) ||
+        std::abs(toint(s.fix.pos1lat)) > 89 ||
+        std::abs(toint(s.fix.pos2lat)) > 89)
         return fixerror(s);
 
     double k, x;
-    if (lopfix(s.pos1lat, s.pos1lon, s.zn1, s.pos2lat, s.pos2lon, s.zn2,
-               s.fixlat, s.fixlon, k, x, s.badlop)) {
+    if (lopfix(s.fix.pos1lat, s.fix.pos1lon, s.rec.zn1, s.fix.pos2lat,
+               s.fix.pos2lon, s.rec.zn2, s.fix.fixlat, s.fix.fixlon, k, x,
+               s.badlop)) {
         std::printf("\n");
         line("!!! ERROR 4, bad intersection of position lines!");
         waitenter();
     }
-    s.fixk = k;
-    s.fixx = x;
     // Distance from the renewed position to the fix, in the fix's plane;
     // the renewed position is taken within 180 degrees of longitude of the
     // first intercept point, in whose frame the plane x of the fix lies.
-    const double drlon = s.pos1lon + lim180(norm360(s.drlon - s.pos1lon));
-    s.fixerr = bestver(1, s.drlat, drlon * k, s.fixlat, x, k);
-    if (!displayable(s.fixlat) || !displayable(s.fixlon) ||
-        !displayable(s.fixerr))
+    const double drlon =
+        s.fix.pos1lon + lim180(norm360(s.fix.drlon - s.fix.pos1lon));
+    s.fix.fixerr = bestver(1, s.fix.drlat, drlon * k, s.fix.fixlat, x, k);
+    if (!displayable(s.fix.fixlat) || !displayable(s.fix.fixlon) ||
+        !displayable(s.fix.fixerr))
         return fixerror(s);
-    setposfields(s.worksight, s.fixlat, s.fixlon);
+    setposfields(s.rec.worksight, s.fix.fixlat, s.fix.fixlon);
 
     int riseh, risem, seth, setm, azrise, azset, dusk;
-    const sightrec& w = s.worksight;
-    suntime(w.year, w.month, w.day, s.fixlon, s.fixlat, riseh, risem, seth,
-            setm, azrise, azset, dusk);
+    const sightrec& w = s.rec.worksight;
+    suntime(w.year, w.month, w.day, s.fix.fixlon, s.fix.fixlat, riseh, risem,
+            seth, setm, azrise, azset, dusk);
     printresult(s, riseh, risem, seth, setm, azrise, azset, dusk);
     s.badlop = 0;
     return stage::FinalMenu;

@@ -110,7 +110,7 @@ bool putfile(fixstate& s, const char* name, const std::string& text,
 {
     if (filereplace(name, text, durable)) return true;
     reportnotwritten(name);
-    s.writefailed = 1;
+    s.writefailed = true;
     return false;
 }
 
@@ -118,9 +118,9 @@ bool putfile(fixstate& s, const char* name, const std::string& text,
 std::string text1(const fixstate& s, const sightrec& r)
 {
     std::string t;
-    headlines(t, r.year, r.month, r.day, r, r.star, s.ic, s.eye);
-    appendf(t, "%f %f %f \n", s.icpt, s.zn, s.reserved);
-    appendf(t, "%f %f \n", s.temp, s.press);
+    headlines(t, r.year, r.month, r.day, r, r.star, s.set.ic, s.set.eye);
+    appendf(t, "%f %f %f \n", s.red.icpt, s.red.zn, s.rec.carriedpi);
+    appendf(t, "%f %f \n", s.set.temp, s.set.press);
     return t;
 }
 
@@ -129,26 +129,26 @@ std::string text1(const fixstate& s, const sightrec& r)
 std::string text2(const fixstate& s, const sightrec& r, bool created)
 {
     std::string t;
-    headlines(t, r.year, r.month, r.day, r, r.star, s.ic, s.eye);
-    appendf(t, created ? "%f %f %f\n" : "%f %f %f \n", s.icpt, s.zn,
-            s.reserved);
+    headlines(t, r.year, r.month, r.day, r, r.star, s.set.ic, s.set.eye);
+    appendf(t, created ? "%f %f %f\n" : "%f %f %f \n", s.red.icpt, s.red.zn,
+            s.rec.carriedpi);
     appendf(t, created ? "%f %f\n" : "%f %f \n", r.course, r.speed);
     return t;
 }
 
-void warnunreadable(int& warned, const char* name)
+void warnunreadable(bool& warned, const char* name)
 {
     if (warned) return;
-    warned = 1;
+    warned = true;
     std::printf(" !!! file %s not readable\n", name);
 }
 
 // Lines 1 to 8 of a sight file: the working record's fields, the index
 // correction and height of eye into `ic` and `eye`, and the intercept,
-// azimuth and carried value into the shared values.
+// azimuth and carried pi into the shared values.
 void readheadlines(fieldreader& r, fixstate& s, double& ic, double& eye)
 {
-    sightrec& w = s.worksight;
+    sightrec& w = s.rec.worksight;
     int unused = 0;
     getint(r, w.year);
     getint(r, w.month);
@@ -167,25 +167,25 @@ void readheadlines(fieldreader& r, fixstate& s, double& ic, double& eye)
     getint(r, unused);
     getdbl(r, ic);
     getdbl(r, eye);
-    getdbl(r, s.icpt);
-    getdbl(r, s.zn);
-    getdbl(r, s.reserved);
+    getdbl(r, s.red.icpt);
+    getdbl(r, s.red.zn);
+    getdbl(r, s.rec.carriedpi);
 }
 
 // Reads file 1 into the working record and the shared values.
 void readfile1(fixstate& s, const std::string& text)
 {
     fieldreader r{text.c_str(), true};
-    readheadlines(r, s, s.ic, s.eye);
-    getdbl(r, s.temp);
-    getdbl(r, s.press);
+    readheadlines(r, s, s.set.ic, s.set.eye);
+    getdbl(r, s.set.temp);
+    getdbl(r, s.set.press);
     // The distance is a sextant reading: one outside 0 to 180 degrees is a
     // damaged field like one that is no number.
-    double ld = s.ldmeas;
+    double ld = s.lunar.ldmeas;
     getdbl(r, ld);
     if (r.ok && !ldinrange(ld)) r.ok = false;
-    if (r.ok) s.ldmeas = ld;
-    getint(r, s.side);
+    if (r.ok) s.lunar.ldmeas = ld;
+    getint(r, s.lunar.side);
 }
 
 // Reads file 2 into the working record and the shared values; its index
@@ -193,10 +193,10 @@ void readfile1(fixstate& s, const std::string& text)
 void readfile2(fixstate& s, const std::string& text)
 {
     fieldreader r{text.c_str(), true};
-    double icunused = s.ic, eyeunused = s.eye;
+    double icunused = s.set.ic, eyeunused = s.set.eye;
     readheadlines(r, s, icunused, eyeunused);
-    getdbl(r, s.worksight.course);
-    getdbl(r, s.worksight.speed);
+    getdbl(r, s.rec.worksight.course);
+    getdbl(r, s.rec.worksight.speed);
 }
 
 // One character of the reset dialogue.
@@ -242,11 +242,11 @@ stage doload(fixstate& s)
 {
     if (!s.automode) s.itercount = 0; // a new start of the dialogue
     const bool one = s.obsno == 1;
-    sightrec& stored = one ? s.sight1 : s.sight2;
-    s.worksight = stored;
+    sightrec& stored = one ? s.rec.sight1 : s.rec.sight2;
+    s.rec.worksight = stored;
     if (s.automode) return stage::Example;
     const char* const name = one ? file1 : file2;
-    int& warned = one ? s.unreadable1 : s.unreadable2;
+    bool& warned = one ? s.unreadable1 : s.unreadable2;
     std::string text;
     switch (filereadall(name, text, maxfilesize)) {
     case fileread::missing:
@@ -258,12 +258,12 @@ stage doload(fixstate& s)
             readfile1(s, text);
         else
             readfile2(s, text);
-        stored = s.worksight;
+        stored = s.rec.worksight;
         if (one) {
             // For their effects only: the range messages of the Delta-T
             // model, and the prediction file made sure of for later years.
-            deltatime(s.worksight.year, s.worksight.month);
-            if (s.worksight.year > 2020) delta0x(s.worksight.year);
+            deltatime(s.rec.worksight.year, s.rec.worksight.month);
+            if (s.rec.worksight.year > 2020) delta0x(s.rec.worksight.year);
             eofcheck();
         }
         break;
@@ -274,7 +274,7 @@ stage doload(fixstate& s)
 stage doexample(fixstate& s)
 {
     if (s.obsno == 1) {
-        const sightrec& w = s.worksight;
+        const sightrec& w = s.rec.worksight;
         const char* const tildes =
             " ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ ";
         skip(pagelines);
@@ -289,7 +289,7 @@ stage doexample(fixstate& s)
         std::printf(" Sextant viewed: Ha= %d deg %3.2f' \n\n", w.hsdeg, 2.1);
         std::printf(" Sextant calcul. Hc: %d deg %3.2f' \n\n", w.hsdeg, 3.4);
         std::printf(" => Position incorrect by: %6.2f miles \n\n", 5.6);
-        std::printf(" => Azimut direction: %6.2f deg \n\n", s.zn);
+        std::printf(" => Azimut direction: %6.2f deg \n\n", s.red.zn);
         std::printf("%s\n", tildes);
         std::printf(
             " (With thanks to J. Meeus for 'Astronomical Algorithms',"
@@ -313,11 +313,11 @@ stage doexample(fixstate& s)
 void storesight(fixstate& s)
 {
     if (s.obsno == 1) {
-        putfile(s, file1, text1(s, s.worksight), !s.automode);
-        s.sight1 = s.worksight;
+        putfile(s, file1, text1(s, s.rec.worksight), !s.automode);
+        s.rec.sight1 = s.rec.worksight;
     } else {
-        putfile(s, file2, text2(s, s.worksight, false), !s.automode);
-        s.sight2 = s.worksight;
+        putfile(s, file2, text2(s, s.rec.worksight, false), !s.automode);
+        s.rec.sight2 = s.rec.worksight;
     }
 }
 
@@ -330,23 +330,25 @@ stage dostore(fixstate& s)
 
 stage dofinalwrite(fixstate& s)
 {
-    s.icpt = 0.0;
-    s.reserved = 0.0;
-    const sightrec& w = s.worksight;
+    s.red.icpt = 0.0;
+    s.rec.carriedpi = 0.0;
+    const sightrec& w = s.rec.worksight;
 
     std::string t;
-    headlines(t, w.year, w.month, w.day, s.sight1, w.star, s.ic, s.eye);
-    appendf(t, "%f %f %f \n", s.icpt, s.zn1, s.reserved);
-    appendf(t, "%f %f \n", s.temp, s.press);
-    appendf(t, "%f %d \n", s.ldmeas, s.side);
+    headlines(t, w.year, w.month, w.day, s.rec.sight1, w.star, s.set.ic,
+              s.set.eye);
+    appendf(t, "%f %f %f \n", s.red.icpt, s.rec.zn1, s.rec.carriedpi);
+    appendf(t, "%f %f \n", s.set.temp, s.set.press);
+    appendf(t, "%f %d \n", s.lunar.ldmeas, s.lunar.side);
     std::printf("\n");
     if (putfile(s, file1, t, true))
         std::printf(">> fixed: write zuvuruve0x1.txt \n");
 
     t.clear();
-    headlines(t, w.year, w.month, w.day, s.sight2, w.star, s.ic, s.eye);
-    appendf(t, "%f %f %f \n", s.icpt, s.zn2, s.reserved);
-    appendf(t, "%f %f \n", s.sight2.course, s.sight2.speed);
+    headlines(t, w.year, w.month, w.day, s.rec.sight2, w.star, s.set.ic,
+              s.set.eye);
+    appendf(t, "%f %f %f \n", s.red.icpt, s.rec.zn2, s.rec.carriedpi);
+    appendf(t, "%f %f \n", s.rec.sight2.course, s.rec.sight2.speed);
     if (putfile(s, file2, t, true))
         std::printf(">> fixed: write zuvuruve0x2.txt \n");
     return stage::Close;

@@ -19,11 +19,11 @@ namespace {
 void assumedpos(const fixstate& s, double& lat, double& lon)
 {
     if (s.obsno == 1) {
-        lat = s.pos1lat;
-        lon = s.pos1lon;
+        lat = s.fix.pos1lat;
+        lon = s.fix.pos1lon;
     } else {
-        lat = s.pos2lat;
-        lon = s.pos2lon;
+        lat = s.fix.pos2lat;
+        lon = s.fix.pos2lon;
     }
 }
 
@@ -34,8 +34,8 @@ stage reductionerror(fixstate& s)
     std::printf("\n !!! ERROR: sight cannot be reduced, values out of range\n");
     line(" hit ENTER to restart!");
     waitenter();
-    s.renewpos = 0;
-    s.automode = 0;
+    s.renewpos = false;
+    s.automode = false;
     s.obsno = 1;
     return stage::Top;
 }
@@ -43,13 +43,14 @@ stage reductionerror(fixstate& s)
 // Lines 4 to 8 of the Result page (date, time, position, ic and eye).
 void printsightheader(const fixstate& s)
 {
-    const sightrec& w = s.worksight;
+    const sightrec& w = s.rec.worksight;
     std::printf(" Year: %d   Month: %d   Day: %d\n", w.year, w.month, w.day);
     std::printf(" Time-UTC:  %d h %d min %d sec \n", w.hour, w.minute,
                 w.second);
     std::printf(" Latitude:  %d deg %.2f' \n", w.latdeg, w.latmin);
     std::printf(" Longitude: %d deg %.2f' \n", w.londeg, w.lonmin);
-    std::printf(" Index corr. Ic: %.2f'  Height of eye: %.2fm \n", s.ic, s.eye);
+    std::printf(" Index corr. Ic: %.2f'  Height of eye: %.2fm \n", s.set.ic,
+                s.set.eye);
 }
 
 // An altitude line "<text>%d deg %3.2f'".
@@ -65,54 +66,61 @@ void printalt(const char* text, double x)
 
 stage doreduce(fixstate& s)
 {
-    sightrec& w = s.worksight;
+    sightrec& w = s.rec.worksight;
     if (!s.renewpos) {
         if (s.obsno == 1 && !s.automode) {
             // The navigator has just entered the time of the sights.
-            s.tentered = w.hour + w.minute / 60.0 + w.second / 3600.0;
-            s.tenteredset = 1;
+            s.lunar.tentered = w.hour + w.minute / 60.0 + w.second / 3600.0;
+            s.lunar.tenteredset = true;
         }
         // Place of the Sun always (its right ascension and JDE serve the
         // Ephemerides page), then that of the body observed.
         const bodyplace sun =
-            placeof(bodysunlower, w.star, s.argset, s.deltat, w.year, w.month,
-                    w.day, w.hour, w.minute, w.second);
+            placeof(bodysunlower, w.star, s.set.argset, s.set.deltat, w.year,
+                    w.month, w.day, w.hour, w.minute, w.second);
         const bodyplace p =
-            issun(w.body) ? sun
-                          : placeof(w.body, w.star, s.argset, s.deltat, w.year,
-                                    w.month, w.day, w.hour, w.minute, w.second);
-        s.sunra = sun.ra;
-        s.jde = sun.jde;
-        s.dec = p.dec;
-        s.gha = p.gha;
-        s.gast = p.gast;
-        s.ra = p.ra;
-        s.sha = p.sha;
-        s.hp = p.hp;
-        s.sd = p.sd;
-        if (isstar(w.body)) (s.obsno == 1 ? s.sight1 : s.sight2).star = w.star;
+            issun(w.body)
+                ? sun
+                : placeof(w.body, w.star, s.set.argset, s.set.deltat, w.year,
+                          w.month, w.day, w.hour, w.minute, w.second);
+        s.red.sunra = sun.ra;
+        s.red.jde = sun.jde;
+        s.red.dec = p.dec;
+        s.red.gha = p.gha;
+        s.red.gast = p.gast;
+        s.red.ra = p.ra;
+        s.red.sha = p.sha;
+        s.red.hp = p.hp;
+        s.red.sd = p.sd;
+        if (isstar(w.body))
+            (s.obsno == 1 ? s.rec.sight1 : s.rec.sight2).star = w.star;
 
         double lat, lon;
         assumedpos(s, lat, lon);
-        s.redlat = lat;
-        s.redlon = lon;
+        s.red.redlat = lat;
+        s.red.redlon = lon;
         double hc;
-        HcAz(lat, lon, s.dec, s.gha, s.lha, hc, s.zn);
-        s.ho = std::fabs(BESCHICKUNG(1, w.body, lat, s.zn, s.hs, s.ic, s.temp,
-                                     s.press, s.eye, s.sd, s.hp, s.par, s.dip,
-                                     s.refr, s.sda, s.corr));
-        s.ha = apparentalt(w.body, s.hs, s.ic, s.dip, s.sda);
+        HcAz(lat, lon, s.red.dec, s.red.gha, s.red.lha, hc, s.red.zn);
+        s.red.ho = std::fabs(BESCHICKUNG(
+            1, w.body, lat, s.red.zn, s.red.hs, s.set.ic, s.set.temp,
+            s.set.press, s.set.eye, s.red.sd, s.red.hp, s.red.par, s.red.dip,
+            s.red.refr, s.red.sda, s.red.corr));
+        s.red.ha =
+            apparentalt(w.body, s.red.hs, s.set.ic, s.red.dip, s.red.sda);
     }
 
     // Computed altitude and intercept. After the Renew stage the position
     // and place are those of the last reduction of sight 2, so Hc and the
     // intercept come out as they were.
-    HcAz(s.redlat, s.redlon, s.dec, s.gha, s.lha, s.hc, s.zn);
-    s.icpt = (s.ho - s.hc) * 60.0;
+    HcAz(s.red.redlat, s.red.redlon, s.red.dec, s.red.gha, s.red.lha, s.red.hc,
+         s.red.zn);
+    s.red.icpt = (s.red.ho - s.red.hc) * 60.0;
 
-    const double shown[] = {s.dec,  s.gha, s.gast, s.ra,  s.sha,  s.jde, s.ho,
-                            s.ha,   s.hc,  s.zn,   s.lha, s.icpt, s.par, s.dip,
-                            s.refr, s.sda, s.corr, s.hs,  s.sunra};
+    const double shown[] = {s.red.dec,  s.red.gha, s.red.gast, s.red.ra,
+                            s.red.sha,  s.red.jde, s.red.ho,   s.red.ha,
+                            s.red.hc,   s.red.zn,  s.red.lha,  s.red.icpt,
+                            s.red.par,  s.red.dip, s.red.refr, s.red.sda,
+                            s.red.corr, s.red.hs,  s.red.sunra};
     for (double v : shown)
         if (!displayable(v)) return reductionerror(s);
 
@@ -121,18 +129,18 @@ stage doreduce(fixstate& s)
 
 stage doresultpage(fixstate& s)
 {
-    const sightrec& w = s.worksight;
+    const sightrec& w = s.rec.worksight;
     skip(pagelines);
     line(" Astro-Navigation by LUNAR DISTANCE ");
     std::printf(" ~~~~~~~~~~~ [%d.] Observation ~~~~~~~~~~~~~\n\n", s.obsno);
     printsightheader(s);
-    printalt(" Sextant viewed: Hs= ", s.hs);
-    printalt(" Sextant appar.: Ha= ", s.ha);
-    printalt(" Sextant corr. : Ho= ", s.ho);
+    printalt(" Sextant viewed: Hs= ", s.red.hs);
+    printalt(" Sextant appar.: Ha= ", s.red.ha);
+    printalt(" Sextant corr. : Ho= ", s.red.ho);
 
     int d, m;
     double dm, sec;
-    degmin(s.hc, d, dm);
+    degmin(s.red.hc, d, dm);
     if (issun(w.body))
         std::printf(" Sext. calculat: Hc= %d deg %3.2f' SUN_%d\n", d, dm,
                     w.body);
@@ -145,16 +153,17 @@ stage doresultpage(fixstate& s)
     else
         std::printf(" Sext. calculat. Hc= %d deg %3.2f' Star_%d\n", d, dm,
                     w.star);
-    degminsec(s.hc, d, m, sec);
+    degminsec(s.red.hc, d, m, sec);
     std::printf("                 Hc= %d deg %d' %.2f''\n", d, m, sec);
 
-    if (s.icpt < 0.0)
-        std::printf(" ==> Position = %6.2f miles, away from star\n", s.icpt);
-    else if (s.icpt < 1999.0)
-        std::printf(" ==> Position = %6.2f miles closer to star\n", s.icpt);
+    if (s.red.icpt < 0.0)
+        std::printf(" ==> Position = %6.2f miles, away from star\n",
+                    s.red.icpt);
+    else if (s.red.icpt < 1999.0)
+        std::printf(" ==> Position = %6.2f miles closer to star\n", s.red.icpt);
     else
         std::printf(" ==> !!!  Error in the measured values !!! \n");
-    std::printf(" ==> Azimut   = %6.2f degrees\n", s.zn);
+    std::printf(" ==> Azimut   = %6.2f degrees\n", s.red.zn);
     line(" ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~");
     std::printf("     ... hit ENTER to continue ");
     if (!s.automode) waitenter();
@@ -163,57 +172,57 @@ stage doresultpage(fixstate& s)
 
 stage dofinalpage(fixstate& s)
 {
-    s.renewpos = 0;
+    s.renewpos = false;
     skip(pagelines);
     line(" Renewing Position 2 after sailing from Pos. 1");
     line(" Astro-Navigation by LUNAR DISTANCE ");
     std::printf(" ~~~~~~~~~~~ [%d.] Observation FINAL ~~~~~~~~ \n\n", s.obsno);
     printsightheader(s);
-    printalt(" Sextant viewed:  Hs= ", s.hs);
-    printalt(" Sextant appar.:  Ha= ", s.ha);
-    printalt(" Sextant corr. :  Ho= ", s.ho);
-    printalt(" Sextant calcul:  Hc= ", s.hc);
-    std::printf(" Course was: %5.0f  Velocity: %4.2f \n", s.sight2.course,
-                s.sight2.speed);
-    if (s.icpt < 0.0)
-        std::printf(" ==> Position = %6.2f miles, away from sun\n", s.icpt);
-    else if (s.icpt < 999.0)
-        std::printf(" ==> Position = %6.2f miles closer to sun\n", s.icpt);
+    printalt(" Sextant viewed:  Hs= ", s.red.hs);
+    printalt(" Sextant appar.:  Ha= ", s.red.ha);
+    printalt(" Sextant corr. :  Ho= ", s.red.ho);
+    printalt(" Sextant calcul:  Hc= ", s.red.hc);
+    std::printf(" Course was: %5.0f  Velocity: %4.2f \n", s.rec.sight2.course,
+                s.rec.sight2.speed);
+    if (s.red.icpt < 0.0)
+        std::printf(" ==> Position = %6.2f miles, away from sun\n", s.red.icpt);
+    else if (s.red.icpt < 999.0)
+        std::printf(" ==> Position = %6.2f miles closer to sun\n", s.red.icpt);
     else
         std::printf(" ==> !!!  Error in the measured values !!! \n");
-    std::printf(" ==> Azimut   = %6.2f degrees  \n", s.zn);
+    std::printf(" ==> Azimut   = %6.2f degrees  \n", s.red.zn);
     return stage::Fix;
 }
 
 void keepresults(fixstate& s)
 {
     if (s.obsno == 1) {
-        s.ho1 = s.ho;
-        s.ha1 = s.ha;
-        s.zn1 = s.zn;
-        s.sda1 = s.sda;
-        s.icpt1 = s.icpt;
-        s.ret1latdeg = s.worksight.latdeg;
-        s.ret1latmin = s.worksight.latmin;
-        s.ret1londeg = s.worksight.londeg;
-        s.ret1lonmin = s.worksight.lonmin;
+        s.rec.ho1 = s.red.ho;
+        s.rec.ha1 = s.red.ha;
+        s.rec.zn1 = s.red.zn;
+        s.rec.sda1 = s.red.sda;
+        s.rec.icpt1 = s.red.icpt;
+        s.rec.ret1latdeg = s.rec.worksight.latdeg;
+        s.rec.ret1latmin = s.rec.worksight.latmin;
+        s.rec.ret1londeg = s.rec.worksight.londeg;
+        s.rec.ret1lonmin = s.rec.worksight.lonmin;
     } else {
-        s.ho2 = s.ho;
-        s.ha2 = s.ha;
-        s.zn2 = s.zn;
-        s.icpt2 = s.icpt;
+        s.rec.ho2 = s.red.ho;
+        s.rec.ha2 = s.red.ha;
+        s.rec.zn2 = s.red.zn;
+        s.rec.icpt2 = s.red.icpt;
     }
 }
 
 stage doephemerispage(fixstate& s)
 {
-    const sightrec& w = s.worksight;
+    const sightrec& w = s.rec.worksight;
     int d, m;
     double sec, dm;
     line("\n EPHEMERIDES of celestial object:");
-    std::printf(" ============ JDE = %.7f ============\n", s.jde);
+    std::printf(" ============ JDE = %.7f ============\n", s.red.jde);
 
-    degminsec(s.gha, d, m, sec);
+    degminsec(s.red.gha, d, m, sec);
     switch (w.body) {
     case bodysunlower:
     case bodysunupper:
@@ -239,55 +248,56 @@ stage doephemerispage(fixstate& s)
         int row = (w.star >= 0 && w.star < STARROWS) ? w.star : STARDUMMY;
         std::printf(" GHA_STAR%.*s", STARNAMEWIDTH, starnames[row]);
         if (w.star == 43) {
-            degmin(s.gha, d, dm);
+            degmin(s.red.gha, d, dm);
             std::printf("= %d deg %.2f'\n", d, dm);
         } else {
             std::printf("= %d deg %d' %.2f''\n", d, m, sec);
         }
     }
     }
-    std::printf(" GHA (dec.) = %.8f deg \n", s.gha);
-    degminsec(s.lha, d, m, sec);
+    std::printf(" GHA (dec.) = %.8f deg \n", s.red.gha);
+    degminsec(s.red.lha, d, m, sec);
     std::printf(" LHA ship  = %d deg %d' %.2f''\n", d, m, sec);
-    std::printf(" Declination = %.8f deg\n", s.dec);
-    degminsec(s.dec, d, m, sec);
+    std::printf(" Declination = %.8f deg\n", s.red.dec);
+    degminsec(s.red.dec, d, m, sec);
     std::printf(" Declination = %d deg %d' %.2f''\n", d, m, sec);
-    double ra = norm360(s.ra);
+    double ra = norm360(s.red.ra);
     std::printf(" Rectascension = %.8f deg \n", ra);
     degminsec(ra / 15.0, d, m, sec);
     std::printf(" Rectascension = %d hour %d m %.2f s\n", d, m, sec);
     if (isstar(w.body)) {
-        degminsec(norm360(s.sha), d, m, sec);
+        degminsec(norm360(s.red.sha), d, m, sec);
         std::printf(" SHA (star)= %d deg %d' %.2f'' \n", d, m, sec);
     }
-    std::printf(" GAST (appar. Sid.Time) = %.8f deg \n", s.gast);
-    degminsec(s.gast, d, m, sec);
+    std::printf(" GAST (appar. Sid.Time) = %.8f deg \n", s.red.gast);
+    degminsec(s.red.gast, d, m, sec);
     std::printf(" GAST = 'Aries'         =  %d deg %d' %.2f'' \n", d, m, sec);
-    degminsec(s.gmst, d, m, sec);
+    degminsec(s.red.gmst, d, m, sec);
     std::printf(" GMST  (mean Sid.Time)  =  %d deg %d' %.2f'' \n", d, m, sec);
 
     int em;
     double es;
-    eotfields(equ_of_time(w.hour, w.minute, w.second, s.gast, s.sunra), em, es);
+    eotfields(equ_of_time(w.hour, w.minute, w.second, s.red.gast, s.red.sunra),
+              em, es);
     std::printf(" EoT= %dm %.2fs;   DELTA-T = %.2f sec(+-1)\n", em, es,
-                s.deltat);
-    std::printf(" delta_psi=%.2f''; delta_eps=%.2f''\n", s.dpsi * 3600.0,
-                s.deps * 3600.0);
-    std::printf(" Ecliptic Obliquity eps=%.8f deg\n", s.eps);
+                s.set.deltat);
+    std::printf(" delta_psi=%.2f''; delta_eps=%.2f''\n", s.red.dpsi * 3600.0,
+                s.red.deps * 3600.0);
+    std::printf(" Ecliptic Obliquity eps=%.8f deg\n", s.red.eps);
 
     int d1, d2, d3;
     double m1, m2, m3;
-    degmin(s.ha, d1, m1);
-    degmin(s.ho, d2, m2);
-    degmin(s.hc, d3, m3);
+    degmin(s.red.ha, d1, m1);
+    degmin(s.red.ho, d2, m2);
+    degmin(s.red.hc, d3, m3);
     std::printf(" Sext.: Ha=%dd%.1f' Ho=%dd%.1f' Hcalc=%dd%.1f'\n", d1, m1, d2,
                 m2, d3, m3);
-    std::printf(" S_Correction= %.2f'; Index= %.2f' SDa=%.2f'\n", s.corr, s.ic,
-                s.sda);
-    std::printf(" Dip= %.2f' Refr= %.2f' HP= %.2f'[max:%.2f]\n", s.dip, s.refr,
-                s.par, s.hp);
+    std::printf(" S_Correction= %.2f'; Index= %.2f' SDa=%.2f'\n", s.red.corr,
+                s.set.ic, s.red.sda);
+    std::printf(" Dip= %.2f' Refr= %.2f' HP= %.2f'[max:%.2f]\n", s.red.dip,
+                s.red.refr, s.red.par, s.red.hp);
     line(" Precision:+-1'',see: NASA-JPL 'HORIZONS'");
     line(" ==============================================");
-    if (s.obsno == 1) s.paralt1 = s.par / 60.0;
+    if (s.obsno == 1) s.rec.paralt1 = s.red.par / 60.0;
     return stage::ObservationMenu;
 }

@@ -126,16 +126,16 @@ namespace {
 fixstate afterfinalpage(double icpt2)
 {
     fixstate s;
-    s.worksight = s.sight1;
-    s.drlat = 44.78;
-    s.drlon = -17.19;
-    s.icpt1 = 0.0;
-    s.zn1 = 0.0;
-    s.icpt = icpt2;
-    s.zn = 90.0;
-    s.sda1 = 15.7;
-    s.jde = 2457921.6655392;
-    s.deltat = 68.59;
+    s.rec.worksight = s.rec.sight1;
+    s.fix.drlat = 44.78;
+    s.fix.drlon = -17.19;
+    s.rec.icpt1 = 0.0;
+    s.rec.zn1 = 0.0;
+    s.red.icpt = icpt2;
+    s.red.zn = 90.0;
+    s.rec.sda1 = 15.7;
+    s.red.jde = 2457921.6655392;
+    s.set.deltat = 68.59;
     return s;
 }
 
@@ -155,14 +155,14 @@ TEST(lunarresult, FixAndItsDistanceFromTheRenewedPosition)
     fixstate s = afterfinalpage(3.0);
     const std::string p = fixpage(s);
     // The fix lies 3 miles east of the renewed position.
-    EXPECT_NEAR(s.fixlat, 44.78, 1e-12);
-    EXPECT_NEAR(s.fixlon, -17.19 + 3.0 / 60.0 / cosd(44.78), 1e-9);
-    EXPECT_NEAR(s.fixerr, 3.0, 1e-9);
-    EXPECT_EQ(s.icpt2, 3.0);
-    EXPECT_EQ(s.zn2, 90.0);
-    EXPECT_EQ(s.worksight.latdeg, 44);
-    EXPECT_NEAR(s.worksight.latmin, 46.8, 1e-9);
-    EXPECT_EQ(s.worksight.londeg, -17);
+    EXPECT_NEAR(s.fix.fixlat, 44.78, 1e-12);
+    EXPECT_NEAR(s.fix.fixlon, -17.19 + 3.0 / 60.0 / cosd(44.78), 1e-9);
+    EXPECT_NEAR(s.fix.fixerr, 3.0, 1e-9);
+    EXPECT_EQ(s.rec.icpt2, 3.0);
+    EXPECT_EQ(s.rec.zn2, 90.0);
+    EXPECT_EQ(s.rec.worksight.latdeg, 44);
+    EXPECT_NEAR(s.rec.worksight.latmin, 46.8, 1e-9);
+    EXPECT_EQ(s.rec.worksight.londeg, -17);
     EXPECT_TRUE(has(p,
                     "   Astro-Navigation by  LUNAR DISTANCE\n"
                     " ~~~~~~~~~~~~~~~ LUNAR RESULT ~~~~~~~~~~~~~\n"
@@ -185,16 +185,16 @@ TEST(lunarresult, FixAcrossTheDateLine)
     // Renewed position just west of the date line, the fix 3 miles east of
     // it, beyond the date line.
     fixstate s = afterfinalpage(3.0);
-    s.drlon = 179.99;
+    s.fix.drlon = 179.99;
     fixpage(s);
-    EXPECT_NEAR(s.fixlon, 179.99 + 3.0 / 60.0 / cosd(44.78) - 360.0, 1e-9);
-    EXPECT_NEAR(s.fixerr, 3.0, 1e-9);
+    EXPECT_NEAR(s.fix.fixlon, 179.99 + 3.0 / 60.0 / cosd(44.78) - 360.0, 1e-9);
+    EXPECT_NEAR(s.fix.fixerr, 3.0, 1e-9);
     // And the other way round: line 2 west of the renewed position.
     s = afterfinalpage(-3.0);
-    s.drlon = -179.99;
+    s.fix.drlon = -179.99;
     fixpage(s);
-    EXPECT_NEAR(s.fixlon, -179.99 - 3.0 / 60.0 / cosd(44.78) + 360.0, 1e-9);
-    EXPECT_NEAR(s.fixerr, 3.0, 1e-9);
+    EXPECT_NEAR(s.fix.fixlon, -179.99 - 3.0 / 60.0 / cosd(44.78) + 360.0, 1e-9);
+    EXPECT_NEAR(s.fix.fixerr, 3.0, 1e-9);
 }
 
 TEST(lunarresult, ConditionalLinesOfThePage)
@@ -219,7 +219,7 @@ TEST(lunarresult, ConditionalLinesOfThePage)
     // St. Hilaire: 10 miles for each degree of the Moon's zenith distance.
     for (double icpt : {9.9, 10.1}) {
         fixstate s = afterfinalpage(icpt);
-        s.sight1.hsdeg = 89;
+        s.rec.sight1.hsdeg = 89;
         EXPECT_EQ(has(fixpage(s), " ?? Displacement too big, St. Hilaire?\n"),
                   icpt > 10.0)
             << icpt;
@@ -228,11 +228,11 @@ TEST(lunarresult, ConditionalLinesOfThePage)
     // intersections of this fix are reported and then forgotten.
     {
         fixstate s = afterfinalpage(2.0);
-        s.ldloop = 1;
-        s.ldtrue = 48.5;
-        s.ldclear = 48.25;
-        s.sight2.body = 8;
-        s.worksight.star = 47;
+        s.lunar.ldloop = 1;
+        s.lunar.ldtrue = 48.5;
+        s.lunar.ldclear = 48.25;
+        s.rec.sight2.body = 8;
+        s.rec.worksight.star = 47;
         s.badlop = 1;
         std::string p = fixpage(s);
         EXPECT_TRUE(has(p,

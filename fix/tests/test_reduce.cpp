@@ -80,13 +80,13 @@ namespace {
 fixstate reduced()
 {
     fixstate s;
-    s.worksight = s.sight1;
+    s.rec.worksight = s.rec.sight1;
     s.automode = 1;
-    s.hs = 24.0 + 14.0 / 60.0;
-    s.ha = 24.45;
-    s.ho = 25.25;
-    s.hc = 25.25;
-    s.zn = 127.5;
+    s.red.hs = 24.0 + 14.0 / 60.0;
+    s.red.ha = 24.45;
+    s.red.ho = 25.25;
+    s.red.hc = 25.25;
+    s.red.zn = 127.5;
     return s;
 }
 
@@ -140,7 +140,7 @@ TEST(reducepages, InterceptLimitsOfTheResultAndFinalPages)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.icpt);
-        s.icpt = c.icpt;
+        s.red.icpt = c.icpt;
         const std::string r = resultpage(s);
         EXPECT_TRUE(
             has(r, std::string(c.result) + " ==> Azimut   = 127.50 degrees\n"))
@@ -162,8 +162,8 @@ TEST(reducepages, ResultPageInAutomaticModeIsWholeAndReadsNothing)
     EXPECT_TRUE(has(r,
                     " Sext. calculat: Hc= 25 deg 15.00' Moon_2\n"
                     "                 Hc= 25 deg 15' 0.00''\n"));
-    s.worksight.body = 8;
-    s.worksight.star = 47;
+    s.rec.worksight.body = 8;
+    s.rec.worksight.star = 47;
     EXPECT_TRUE(
         has(resultpage(s), " Sext. calculat. Hc= 25 deg 15.00' Star_47\n"));
 }
@@ -171,11 +171,11 @@ TEST(reducepages, ResultPageInAutomaticModeIsWholeAndReadsNothing)
 TEST(reducepages, StarLinesOfTheEphemeridesPage)
 {
     fixstate s = reduced();
-    s.worksight.body = 8;
-    s.gha = 123.5;
-    s.ra = -45.25; // the star routine gives (-180, 180]
-    s.sha = 45.25;
-    s.worksight.star = 47;
+    s.rec.worksight.body = 8;
+    s.red.gha = 123.5;
+    s.red.ra = -45.25; // the star routine gives (-180, 180]
+    s.red.sha = 45.25;
+    s.rec.worksight.star = 47;
     std::string p = ephempage(s);
     EXPECT_TRUE(has(p, " GHA_STAR 47 > Regulus"));
     EXPECT_TRUE(
@@ -184,29 +184,29 @@ TEST(reducepages, StarLinesOfTheEphemeridesPage)
                     " Rectascension = 314.75000000 deg \n"
                     " Rectascension = 20 hour 59 m 0.00 s\n"
                     " SHA (star)= 45 deg 15' 0.00'' \n"));
-    s.worksight.star = 43; // Polaris: degrees and decimal minutes
+    s.rec.worksight.star = 43; // Polaris: degrees and decimal minutes
     p = ephempage(s);
     EXPECT_TRUE(has(p, " GHA_STAR 43 > POLARIS")) << p;
     EXPECT_TRUE(has(p, "= 123 deg 30.00'\n GHA (dec.) = ")) << p;
     // No star, no SHA line.
-    s.worksight.body = 4;
+    s.rec.worksight.body = 4;
     EXPECT_FALSE(has(ephempage(s), "SHA (star)"));
 }
 
 TEST(reducepages, ParallaxOfSightOneIsKeptAfterTheEphemeridesPage)
 {
     fixstate s = reduced();
-    s.par = 51.8;
+    s.red.par = 51.8;
     CaptureStdout();
     EXPECT_EQ(doephemerispage(s), stage::ObservationMenu);
     GetCapturedStdout();
-    EXPECT_DOUBLE_EQ(s.paralt1, 51.8 / 60.0);
+    EXPECT_DOUBLE_EQ(s.rec.paralt1, 51.8 / 60.0);
     s.obsno = 2;
-    s.par = 0.2;
+    s.red.par = 0.2;
     CaptureStdout();
     doephemerispage(s);
     GetCapturedStdout();
-    EXPECT_DOUBLE_EQ(s.paralt1, 51.8 / 60.0);
+    EXPECT_DOUBLE_EQ(s.rec.paralt1, 51.8 / 60.0);
 }
 
 TEST(reducepages, UnusableReductionRestartsFromSightOne)
