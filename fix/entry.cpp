@@ -125,14 +125,11 @@ void bodypage(fixstate& s)
     }
 }
 
-} // namespace
-
-stage doentry(fixstate& s)
+// The working record: sight 1's stored record, or sight 2's with the date,
+// time and position of sight 1.
+void workrecord(fixstate& s)
 {
     sightrec& w = s.rec.worksight;
-    const int automode = s.automode;
-
-    // 1. The working record.
     if (s.obsno == 1) {
         w = s.rec.sight1;
     } else {
@@ -140,132 +137,151 @@ stage doentry(fixstate& s)
         copydatetime(w, s.rec.sight1);
         copyposition(w, s.rec.sight1);
     }
+}
 
-    // 2. First page: the date (sight 1).
+// First page: the date, asked for sight 1 (clamped, with the notes on the
+// years of high precision and on Julian-calendar dates).
+void datepage(fixstate& s)
+{
+    sightrec& w = s.rec.worksight;
     skip(pagelines);
     titleline();
     header1(s.obsno);
-    if (s.obsno == 1) {
-        std::printf("###> Year: %d   Month: %d   Day: %d\n", w.year, w.month,
-                    w.day);
-        std::printf("                            Year Month Day\n");
-        std::printf(" [Default: %d %d %d ] Input: ", w.year, w.month, w.day);
-        w.year = parse4nth(automode, 1, w.year);
-        w.month = parse4nth(automode, 2, w.month);
-        w.day = parse4nth(automode, 3, w.day);
+    if (s.obsno != 1) return;
+    std::printf("###> Year: %d   Month: %d   Day: %d\n", w.year, w.month,
+                w.day);
+    std::printf("                            Year Month Day\n");
+    std::printf(" [Default: %d %d %d ] Input: ", w.year, w.month, w.day);
+    w.year = parse4nth(s.automode, 1, w.year);
+    w.month = parse4nth(s.automode, 2, w.month);
+    w.day = parse4nth(s.automode, 3, w.day);
+    eofcheck();
+    if (w.year < -1999) w.year = -1999;
+    if (w.year > 5999) w.year = 5999;
+    if (w.year < 1500 || w.year > 2500)
+        std::printf(" Year outside the range of high precision!\n");
+    if (w.year <= 1582) {
+        std::printf("\n Dates before 1582-OCT-5 are JULIAN calender\n");
+        conreadchar();
         eofcheck();
-        if (w.year < -1999) w.year = -1999;
-        if (w.year > 5999) w.year = 5999;
-        if (w.year < 1500 || w.year > 2500)
-            std::printf(" Year outside the range of high precision!\n");
-        if (w.year <= 1582) {
-            std::printf("\n Dates before 1582-OCT-5 are JULIAN calender\n");
-            conreadchar();
-            eofcheck();
-        }
     }
+}
 
-    // 3. Time page.
+// Time page: the UTC time, asked for sight 1 and kept in its record; sight 2
+// takes sight 1's date and time.
+void timepage(fixstate& s)
+{
+    sightrec& w = s.rec.worksight;
     skip(pagelines);
     if (s.obsno == 2) copydatetime(w, s.rec.sight1);
     titleline();
     header1(s.obsno);
     dateline(w);
-    if (s.obsno == 1) {
-        std::printf("\n###> Time-UTC:  %d h %d min %d sec \n", w.hour, w.minute,
-                    w.second);
-        std::printf("                            Hour Min. Sec.\n");
-        std::printf(" [Default: %d %d %d ] Input: ", w.hour, w.minute,
-                    w.second);
-        w.hour = parse4nth(automode, 1, w.hour);
-        w.minute = parse4nth(automode, 2, w.minute);
-        w.second = parse4nth(automode, 3, w.second);
-        eofcheck();
-        copydatetime(s.rec.sight1, w);
-    } else {
+    if (s.obsno != 1) {
         copydatetime(s.rec.sight2, s.rec.sight1);
+        return;
     }
+    std::printf("\n###> Time-UTC:  %d h %d min %d sec \n", w.hour, w.minute,
+                w.second);
+    std::printf("                            Hour Min. Sec.\n");
+    std::printf(" [Default: %d %d %d ] Input: ", w.hour, w.minute, w.second);
+    w.hour = parse4nth(s.automode, 1, w.hour);
+    w.minute = parse4nth(s.automode, 2, w.minute);
+    w.second = parse4nth(s.automode, 3, w.second);
+    eofcheck();
+    copydatetime(s.rec.sight1, w);
+}
 
-    // 4. Earth conditions (sight 1, keyboard only).
-    if (s.obsno == 1 && !automode) {
-        double dt, tp, pr;
-        int arg;
-        earthcon(w.year, s.set.deltat, s.set.temp, s.set.press, s.set.argset,
-                 dt, tp, pr, arg);
-        eofcheck();
-        s.set.deltat = dt;
-        s.set.temp = tp;
-        s.set.press = pr;
-        s.set.argset = arg;
-    }
+// The earth-conditions dialogue: Delta-T, temperature and pressure in use.
+void earthpage(fixstate& s)
+{
+    double dt, tp, pr;
+    int arg;
+    earthcon(s.rec.worksight.year, s.set.deltat, s.set.temp, s.set.press,
+             s.set.argset, dt, tp, pr, arg);
+    eofcheck();
+    s.set.deltat = dt;
+    s.set.temp = tp;
+    s.set.press = pr;
+    s.set.argset = arg;
+}
 
-    // 5. Position pages.
-    datedeltahead(s);
+// Sidereal time and nutation of the UT instant of the sight (for the
+// Ephemerides page), and the Julian Days of the dead-reckoning run.
+void sightinstant(fixstate& s)
+{
+    const sightrec& w = s.rec.worksight;
     const double jdut =
         julday(w.year, w.month, w.day, w.hour, w.minute, w.second);
     s.red.gmst = green0mean(jdut);
     double eps0;
     Nutation((jdut - 2451545.0) / 36525.0, s.red.dpsi, s.red.deps, eps0,
              s.red.eps);
+    const sightrec& r = s.rec.sight1;
+    s.fix.jdstart = julday(r.year, r.month, r.day, r.hour, r.minute, r.second);
+    if (s.obsno != 1) s.fix.jdend = s.fix.jdstart;
+}
 
-    if (s.obsno == 1) {
-        s.fix.jdstart =
-            julday(s.rec.sight1.year, s.rec.sight1.month, s.rec.sight1.day,
-                   s.rec.sight1.hour, s.rec.sight1.minute, s.rec.sight1.second);
-
-        // Latitude: the default minutes carry the sign of the degrees.
-        std::printf("\n###> Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
-        std::printf("                        +-Degree Minute\n");
-        double defmin = w.latmin;
-        if (w.latdeg > 0)
-            defmin = std::fabs(w.latmin);
-        else if (w.latdeg < 0)
-            defmin = -std::fabs(w.latmin);
-        double deg = w.latdeg, min = defmin;
-        if (!automode) {
-            lies2(w.latdeg, defmin, deg, min);
-            eofcheck();
-        }
-        w.latdeg = toint(deg);
-        w.latmin = min;
-        double lat = w.latdeg + w.latmin / 60.0;
-        s.fix.pos1lat = lat;
-        s.fix.pos2lat = lat;
-        if (w.latdeg < 0) w.latmin = -std::fabs(w.latmin);
-        if (std::fabs(lat) > 90.0) {
-            std::printf("\n!!! ERROR, Latitude=%f\n", lat);
-            std::printf(" restart with new position\n");
-            conreadchar();
-            eofcheck();
-            return stage::Close;
-        }
-
-        // Longitude.
-        datedeltahead(s);
-        std::printf(" Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
-        std::printf("\n###>  Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
-        std::printf("                        +-Degree Minute\n");
-        deg = w.londeg;
-        min = w.lonmin;
-        if (!automode) {
-            lies2(w.londeg, w.lonmin, deg, min);
-            eofcheck();
-        }
-        w.londeg = toint(deg);
-        w.lonmin = min;
-        double lon = lim180(norm360(w.londeg + w.lonmin / 60.0));
-        s.fix.pos1lon = lon;
-        s.fix.pos2lon = lon;
-        if (w.londeg < 0) w.lonmin = -std::fabs(w.lonmin);
-    } else {
-        s.fix.jdstart =
-            julday(s.rec.sight1.year, s.rec.sight1.month, s.rec.sight1.day,
-                   s.rec.sight1.hour, s.rec.sight1.minute, s.rec.sight1.second);
-        s.fix.jdend = s.fix.jdstart;
-        setposfields(w, s.fix.pos2lat, s.fix.pos2lon);
+// Latitude of sight 1; the default minutes carry the sign of the degrees.
+// Sets the assumed latitude of both sights; false for a latitude beyond 90
+// degrees (after its message and wait).
+bool latitudepage(fixstate& s)
+{
+    sightrec& w = s.rec.worksight;
+    std::printf("\n###> Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
+    std::printf("                        +-Degree Minute\n");
+    double defmin = w.latmin;
+    if (w.latdeg > 0)
+        defmin = std::fabs(w.latmin);
+    else if (w.latdeg < 0)
+        defmin = -std::fabs(w.latmin);
+    double deg = w.latdeg, min = defmin;
+    if (!s.automode) {
+        lies2(w.latdeg, defmin, deg, min);
+        eofcheck();
     }
+    w.latdeg = toint(deg);
+    w.latmin = min;
+    double lat = w.latdeg + w.latmin / 60.0;
+    s.fix.pos1lat = lat;
+    s.fix.pos2lat = lat;
+    if (w.latdeg < 0) w.latmin = -std::fabs(w.latmin);
+    if (std::fabs(lat) > 90.0) {
+        std::printf("\n!!! ERROR, Latitude=%f\n", lat);
+        std::printf(" restart with new position\n");
+        conreadchar();
+        eofcheck();
+        return false;
+    }
+    return true;
+}
 
-    // Summary of the position.
+// Longitude of sight 1; sets the assumed longitude of both sights.
+void longitudepage(fixstate& s)
+{
+    sightrec& w = s.rec.worksight;
+    datedeltahead(s);
+    std::printf(" Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
+    std::printf("\n###>  Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
+    std::printf("                        +-Degree Minute\n");
+    double deg = w.londeg, min = w.lonmin;
+    if (!s.automode) {
+        lies2(w.londeg, w.lonmin, deg, min);
+        eofcheck();
+    }
+    w.londeg = toint(deg);
+    w.lonmin = min;
+    double lon = lim180(norm360(w.londeg + w.lonmin / 60.0));
+    s.fix.pos1lon = lon;
+    s.fix.pos2lon = lon;
+    if (w.londeg < 0) w.lonmin = -std::fabs(w.lonmin);
+}
+
+// Summary of the position: the assumed one of sight 1, the dead-reckoning
+// one of sight 2 with its course and speed.
+void positionsummary(const fixstate& s)
+{
+    const sightrec& w = s.rec.worksight;
     datedeltahead(s);
     if (s.obsno == 1) {
         std::printf(" Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
@@ -276,45 +292,50 @@ stage doentry(fixstate& s)
         std::printf(" DR-Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
         std::printf(" DR-Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
     }
+}
 
-    // 6. Body page (and the star menu).
-    bodypage(s);
-
-    // 7. Index correction (sight 1).
-    if (s.obsno == 1) {
-        skip(pagelines);
-        titleline();
-        header2(s.obsno);
-        std::printf(w.body == bodymoonupper ? " => Moon upper rim\n"
-                                            : " => Moon lower rim\n");
-        std::printf("\n       SEXTANT-Data:\n");
-        std::printf("\n###> Index correction(sext) Ic: %.2f' \n", s.set.ic);
-        std::printf("                         +-Minutes \n");
-        std::printf(" [Default: %.2f  ] Input: ", s.set.ic);
-        if (!automode) {
-            s.set.ic = parsefd(1, s.set.ic);
-            eofcheck();
-        }
+// Index correction (sight 1).
+void icpage(fixstate& s)
+{
+    skip(pagelines);
+    titleline();
+    header2(s.obsno);
+    std::printf(s.rec.worksight.body == bodymoonupper ? " => Moon upper rim\n"
+                                                      : " => Moon lower rim\n");
+    std::printf("\n       SEXTANT-Data:\n");
+    std::printf("\n###> Index correction(sext) Ic: %.2f' \n", s.set.ic);
+    std::printf("                         +-Minutes \n");
+    std::printf(" [Default: %.2f  ] Input: ", s.set.ic);
+    if (!s.automode) {
+        s.set.ic = parsefd(1, s.set.ic);
+        eofcheck();
     }
+}
 
-    // 8. Height of eye (read for sight 1, shown for sight 2).
+// Height of eye: read for sight 1 (clamped to 0 .. 40 m), shown for sight 2.
+void eyepage(fixstate& s)
+{
+    const sightrec& w = s.rec.worksight;
     sextanthead(s);
     std::printf(" Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
     std::printf(" Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
     std::printf(" Index corr. Ic: %.2f'\n", s.set.ic);
     std::printf("\n###> Height of eye: %.2f m \n", s.set.eye);
-    if (s.obsno == 1) {
-        std::printf("                         Meters \n");
-        std::printf(" [Default: %.2f  ] Input: ", s.set.eye);
-        if (!automode) {
-            s.set.eye = parsefd(1, s.set.eye);
-            eofcheck();
-        }
-        if (s.set.eye < 0.0) s.set.eye = 0.0;
-        if (s.set.eye > 40.0) s.set.eye = 40.0;
+    if (s.obsno != 1) return;
+    std::printf("                         Meters \n");
+    std::printf(" [Default: %.2f  ] Input: ", s.set.eye);
+    if (!s.automode) {
+        s.set.eye = parsefd(1, s.set.eye);
+        eofcheck();
     }
+    if (s.set.eye < 0.0) s.set.eye = 0.0;
+    if (s.set.eye > 40.0) s.set.eye = 40.0;
+}
 
-    // 9. Sextant altitude.
+// Sextant altitude, and its decimal value for the reduction.
+void sextantpage(fixstate& s)
+{
+    sightrec& w = s.rec.worksight;
     sextanthead(s);
     std::printf(" Latitude:  %d deg %.2f' \n", w.latdeg, w.latmin);
     std::printf(" Longitude: %d deg %.2f' \n", w.londeg, w.lonmin);
@@ -324,13 +345,39 @@ stage doentry(fixstate& s)
                 w.hsmin);
     std::printf("                          +-Degrees  Min.\n");
     double hdeg = w.hsdeg, hmin = w.hsmin;
-    if (!automode) {
+    if (!s.automode) {
         lies2(w.hsdeg, w.hsmin, hdeg, hmin);
         eofcheck();
     }
     w.hsdeg = toint(hdeg);
     w.hsmin = hmin;
     s.red.hs = std::floor(hdeg + 0.00000001) + hmin / 60.0;
+}
 
+} // namespace
+
+stage doentry(fixstate& s)
+{
+    workrecord(s);
+    datepage(s);
+    timepage(s);
+    if (s.obsno == 1 && !s.automode) earthpage(s);
+
+    // The position pages: latitude and longitude for sight 1; sight 2 shows
+    // the head of the page and takes the assumed position of sight 2.
+    datedeltahead(s);
+    sightinstant(s);
+    if (s.obsno == 1) {
+        if (!latitudepage(s)) return stage::Close;
+        longitudepage(s);
+    } else {
+        setposfields(s.rec.worksight, s.fix.pos2lat, s.fix.pos2lon);
+    }
+    positionsummary(s);
+
+    bodypage(s);
+    if (s.obsno == 1) icpage(s);
+    eyepage(s);
+    sextantpage(s);
     return stage::Reduce;
 }

@@ -89,6 +89,92 @@ stage timeerror(fixstate& s)
     return restartcleared(s);
 }
 
+// The instant of the places of a lunar pass: the date of the sight and the
+// time in work.
+struct ldinstant {
+    int year, month, day, hour, minute, second;
+};
+
+// Places of the Moon and the second body at an instant: their geocentric
+// distance goes into the state. Returns the semi-diameter that the clearing
+// adds for the second body (the Sun's; 0 for a planet or a star).
+double placesat(fixstate& s, const ldinstant& at)
+{
+    const int body2 = s.rec.sight2.body;
+    const bodyplace moon =
+        placeof(bodymoonlower, 0, s.set.argset, s.set.deltat, at.year, at.month,
+                at.day, at.hour, at.minute, at.second);
+    const bodyplace other =
+        placeof(body2, s.rec.sight2.star, s.set.argset, s.set.deltat, at.year,
+                at.month, at.day, at.hour, at.minute, at.second);
+    s.lunar.ldtrue = LDist(moon.dec, other.dec, moon.ra, other.ra);
+    return issun(body2) ? other.sd : 0.0;
+}
+
+// One correction cycle: clears the measured distance and corrects the time
+// t0 into t1 in proportion to its difference from the computed distance.
+// Returns false when the corrected time cannot be used.
+bool correctcycle(fixstate& s, double sd2, double tref)
+{
+    lunarvalues& l = s.lunar;
+    l.ldapp = ldapparent(l.ldmeas, s.set.ic, s.rec.sda1, l.limb, sd2);
+    l.ldclear = Lunaclear(l.ldapp, s.rec.ho1, s.rec.ho2, s.rec.ha1, s.rec.ha2,
+                          s.rec.zn1, s.rec.zn2, s.rec.paralt1, s.fix.pos1lat);
+    if (!s.ldsolved && std::fabs(l.ldclear - l.ldtrue) > fallbackdeg)
+        l.ldclear = l.ldapp;
+    l.t1 = l.t0 - l.side * hoursperdeg * (l.ldclear - l.ldtrue);
+
+    if (!s.ldentered) {
+        std::printf(" LDclear=%.4f LDtrue=%.4f[deg]\n", l.ldclear, l.ldtrue);
+        std::printf(" Time new/old[h]: t1=%.4f t0=%.4f\n", l.t1, l.t0);
+        s.ldentered = true;
+    }
+    // A wrong side answer makes the correction run away; stop before the
+    // hour leaves any sensible range.
+    if (!std::isfinite(l.t1) || std::fabs(l.t1 - tref) > runaway ||
+        std::fabs(l.t1) > 1.0e6)
+        return false;
+    return true;
+}
+
+// First pass: the corrected time goes into sight 1 at once and both sights
+// are reduced again, from the entry of sight 1. `dt` is the correction.
+stage firstresult(fixstate& s, const ldinstant& at, double dt)
+{
+    s.rec.sight1.hour = at.hour;
+    s.rec.sight1.minute = at.minute;
+    s.rec.sight1.second = at.second;
+    s.ldsolved = true;
+    s.obsno = 1;
+    const int dh = toint(dt);
+    const int dmin = toint((dt - dh) * 60.0);
+    std::printf(" Time corrected by %d hours %d min\n", dh, dmin);
+    std::printf(" NEW TIME = %d hours %d min %d sec\n", s.rec.sight1.hour,
+                s.rec.sight1.minute, s.rec.sight1.second);
+    line("\n ITERATION starts, press ENTER ....");
+    s.automode = true;
+    waitenter();
+    return stage::Entry;
+}
+
+// Later passes: the corrected time becomes the stored time of both sights.
+stage laterresult(fixstate& s, const ldinstant& at)
+{
+    if (s.lunar.t1 < 0.0) {
+        line("\n !!! Warning: new hour t1 negativ!");
+        waitenter();
+    }
+    sightrec& r = s.rec.sight1;
+    r.year = at.year;
+    r.month = at.month;
+    r.day = at.day;
+    hourfields(s.lunar.t1, r.hour, r.minute, r.second);
+    copydatetime(s.rec.sight2, r);
+    s.automode = true;
+    s.obsno = 1;
+    return stage::Top;
+}
+
 } // namespace
 
 stage dolunarpass(fixstate& s)
@@ -97,65 +183,27 @@ stage dolunarpass(fixstate& s)
     s.lunar.ldloop = 0;
 
     const sightrec& w = s.rec.worksight;
-    const int year = w.year, month = w.month, day = w.day;
-    int hour = w.hour, minute = w.minute, second = w.second;
-    s.lunar.t0 = hour + minute / 60.0 + second / 3600.0;
+    ldinstant at{w.year, w.month, w.day, w.hour, w.minute, w.second};
+    s.lunar.t0 = at.hour + at.minute / 60.0 + at.second / 3600.0;
     const double tref = s.lunar.tenteredset ? s.lunar.tentered : s.lunar.t0;
     skip(pagelines);
 
-    const int body2 = s.rec.sight2.body;
     double t0cycle;
     for (;;) {
-        // Places of the Moon and the second body at the current instant.
-        const bodyplace moon =
-            placeof(bodymoonlower, 0, s.set.argset, s.set.deltat, year, month,
-                    day, hour, minute, second);
-        const bodyplace other =
-            placeof(body2, s.rec.sight2.star, s.set.argset, s.set.deltat, year,
-                    month, day, hour, minute, second);
-        s.lunar.ldtrue = LDist(moon.dec, other.dec, moon.ra, other.ra);
-
+        const double sd2 = placesat(s, at);
         if (!s.ldentered && !lddialogue(s)) {
             s.automode = false;
             s.obsno = 1;
             return stage::Top;
         }
+        if (!correctcycle(s, sd2, tref)) return timeerror(s);
 
-        // Clear the measured distance and correct the time in proportion to
-        // its difference from the computed distance.
-        s.lunar.ldapp = ldapparent(s.lunar.ldmeas, s.set.ic, s.rec.sda1,
-                                   s.lunar.limb, issun(body2) ? other.sd : 0.0);
-        s.lunar.ldclear =
-            Lunaclear(s.lunar.ldapp, s.rec.ho1, s.rec.ho2, s.rec.ha1, s.rec.ha2,
-                      s.rec.zn1, s.rec.zn2, s.rec.paralt1, s.fix.pos1lat);
-        if (!s.ldsolved &&
-            std::fabs(s.lunar.ldclear - s.lunar.ldtrue) > fallbackdeg)
-            s.lunar.ldclear = s.lunar.ldapp;
-        s.lunar.t1 = s.lunar.t0 - s.lunar.side * hoursperdeg *
-                                      (s.lunar.ldclear - s.lunar.ldtrue);
-
-        if (!s.ldentered) {
-            std::printf(" LDclear=%.4f LDtrue=%.4f[deg]\n", s.lunar.ldclear,
-                        s.lunar.ldtrue);
-            std::printf(" Time new/old[h]: t1=%.4f t0=%.4f\n", s.lunar.t1,
-                        s.lunar.t0);
-            s.ldentered = true;
-        }
-        // A wrong side answer makes the correction run away; stop before the
-        // hour leaves any sensible range.
-        if (!std::isfinite(s.lunar.t1) ||
-            std::fabs(s.lunar.t1 - tref) > runaway ||
-            std::fabs(s.lunar.t1) > 1.0e6)
-            return timeerror(s);
-
+        // The places of the next cycle are computed at the corrected time.
         t0cycle = s.lunar.t0;
         s.lunar.t0 = s.lunar.t1;
-        int ih, im;
         double ds;
-        degminsec(s.lunar.t1, ih, im, ds);
-        hour = ih;
-        minute = im;
-        second = toint(ds);
+        degminsec(s.lunar.t1, at.hour, at.minute, ds);
+        at.second = toint(ds);
 
         if (!s.ldsolved) break;
         s.lunar.ldloop++;
@@ -166,39 +214,6 @@ stage dolunarpass(fixstate& s)
         break;
     }
 
-    if (!s.ldsolved) {
-        // First pass: the corrected time goes into sight 1 at once and both
-        // sights are reduced again.
-        s.rec.sight1.hour = hour;
-        s.rec.sight1.minute = minute;
-        s.rec.sight1.second = second;
-        s.ldsolved = true;
-        s.obsno = 1;
-        const double dt = s.lunar.t1 - t0cycle;
-        const int dh = toint(dt);
-        const int dmin = toint((dt - dh) * 60.0);
-        std::printf(" Time corrected by %d hours %d min\n", dh, dmin);
-        std::printf(" NEW TIME = %d hours %d min %d sec\n", s.rec.sight1.hour,
-                    s.rec.sight1.minute, s.rec.sight1.second);
-        line("\n ITERATION starts, press ENTER ....");
-        s.automode = true;
-        waitenter();
-        return stage::Entry;
-    }
-
-    if (s.lunar.t1 < 0.0) {
-        line("\n !!! Warning: new hour t1 negativ!");
-        waitenter();
-    }
-    hourfields(s.lunar.t1, hour, minute, second);
-    s.rec.sight1.year = year;
-    s.rec.sight1.month = month;
-    s.rec.sight1.day = day;
-    s.rec.sight1.hour = hour;
-    s.rec.sight1.minute = minute;
-    s.rec.sight1.second = second;
-    copydatetime(s.rec.sight2, s.rec.sight1);
-    s.automode = true;
-    s.obsno = 1;
-    return stage::Top;
+    if (!s.ldsolved) return firstresult(s, at, s.lunar.t1 - t0cycle);
+    return laterresult(s, at);
 }

@@ -25,7 +25,6 @@ stage doobsmenu(fixstate& s)
             std::printf(" ### ENTER: 1=repeat 9=stop, or hit RETURN ");
         else
             std::printf(" ### ENTER: 2=repeat[2.obs.] or hit RETURN ");
-        choice = obsnone;
         if (!s.automode) {
             choice = parsenth(1, obsnone);
             eofcheck();

@@ -62,6 +62,50 @@ void printalt(const char* text, double x)
     std::printf("%s%d deg %3.2f'\n", text, d, m);
 }
 
+// The star whose GHA the Ephemerides page shows in degrees and decimal
+// minutes.
+const int polaris = 43;
+
+// The GHA line of the Ephemerides page, named by the body.
+void ghaline(const fixstate& s)
+{
+    static const char* const names[] = {"SUN",   "SUN",  "MOON",    "MOON",
+                                        "VENUS", "MARS", "JUPITER", "SATURN"};
+    const sightrec& w = s.rec.worksight;
+    int d, m;
+    double sec, dm;
+    degminsec(s.red.gha, d, m, sec);
+    if (isbodycode(w.body) && !isstar(w.body)) {
+        std::printf(" GHA of %s = %d deg %d' %.2f''\n", names[w.body], d, m,
+                    sec);
+        return;
+    }
+    int row = (w.star >= 0 && w.star < STARROWS) ? w.star : STARDUMMY;
+    std::printf(" GHA_STAR%.*s", STARNAMEWIDTH, starnames[row]);
+    if (w.star == polaris) {
+        degmin(s.red.gha, d, dm);
+        std::printf("= %d deg %.2f'\n", d, dm);
+    } else {
+        std::printf("= %d deg %d' %.2f''\n", d, m, sec);
+    }
+}
+
+// The altitudes and corrections of the Ephemerides page.
+void altitudelines(const fixstate& s)
+{
+    int d1, d2, d3;
+    double m1, m2, m3;
+    degmin(s.red.ha, d1, m1);
+    degmin(s.red.ho, d2, m2);
+    degmin(s.red.hc, d3, m3);
+    std::printf(" Sext.: Ha=%dd%.1f' Ho=%dd%.1f' Hcalc=%dd%.1f'\n", d1, m1, d2,
+                m2, d3, m3);
+    std::printf(" S_Correction= %.2f'; Index= %.2f' SDa=%.2f'\n", s.red.corr,
+                s.set.ic, s.red.sda);
+    std::printf(" Dip= %.2f' Refr= %.2f' HP= %.2f'[max:%.2f]\n", s.red.dip,
+                s.red.refr, s.red.par, s.red.hp);
+}
+
 } // namespace
 
 stage doreduce(fixstate& s)
@@ -218,43 +262,11 @@ stage doephemerispage(fixstate& s)
 {
     const sightrec& w = s.rec.worksight;
     int d, m;
-    double sec, dm;
+    double sec;
     line("\n EPHEMERIDES of celestial object:");
     std::printf(" ============ JDE = %.7f ============\n", s.red.jde);
 
-    degminsec(s.red.gha, d, m, sec);
-    switch (w.body) {
-    case bodysunlower:
-    case bodysunupper:
-        std::printf(" GHA of SUN = %d deg %d' %.2f''\n", d, m, sec);
-        break;
-    case bodymoonlower:
-    case bodymoonupper:
-        std::printf(" GHA of MOON = %d deg %d' %.2f''\n", d, m, sec);
-        break;
-    case bodyvenus:
-        std::printf(" GHA of VENUS = %d deg %d' %.2f''\n", d, m, sec);
-        break;
-    case bodymars:
-        std::printf(" GHA of MARS = %d deg %d' %.2f''\n", d, m, sec);
-        break;
-    case bodyjupiter:
-        std::printf(" GHA of JUPITER = %d deg %d' %.2f''\n", d, m, sec);
-        break;
-    case bodysaturn:
-        std::printf(" GHA of SATURN = %d deg %d' %.2f''\n", d, m, sec);
-        break;
-    default: {
-        int row = (w.star >= 0 && w.star < STARROWS) ? w.star : STARDUMMY;
-        std::printf(" GHA_STAR%.*s", STARNAMEWIDTH, starnames[row]);
-        if (w.star == 43) {
-            degmin(s.red.gha, d, dm);
-            std::printf("= %d deg %.2f'\n", d, dm);
-        } else {
-            std::printf("= %d deg %d' %.2f''\n", d, m, sec);
-        }
-    }
-    }
+    ghaline(s);
     std::printf(" GHA (dec.) = %.8f deg \n", s.red.gha);
     degminsec(s.red.lha, d, m, sec);
     std::printf(" LHA ship  = %d deg %d' %.2f''\n", d, m, sec);
@@ -285,17 +297,7 @@ stage doephemerispage(fixstate& s)
                 s.red.deps * 3600.0);
     std::printf(" Ecliptic Obliquity eps=%.8f deg\n", s.red.eps);
 
-    int d1, d2, d3;
-    double m1, m2, m3;
-    degmin(s.red.ha, d1, m1);
-    degmin(s.red.ho, d2, m2);
-    degmin(s.red.hc, d3, m3);
-    std::printf(" Sext.: Ha=%dd%.1f' Ho=%dd%.1f' Hcalc=%dd%.1f'\n", d1, m1, d2,
-                m2, d3, m3);
-    std::printf(" S_Correction= %.2f'; Index= %.2f' SDa=%.2f'\n", s.red.corr,
-                s.set.ic, s.red.sda);
-    std::printf(" Dip= %.2f' Refr= %.2f' HP= %.2f'[max:%.2f]\n", s.red.dip,
-                s.red.refr, s.red.par, s.red.hp);
+    altitudelines(s);
     line(" Precision:+-1'',see: NASA-JPL 'HORIZONS'");
     line(" ==============================================");
     if (s.obsno == 1) s.rec.paralt1 = s.red.par / 60.0;
