@@ -30,7 +30,31 @@ struct sightrec {
     double speed = 0.0;    // knots; negative: a distance in nautical miles
 };
 
-// Stages of the procedure.
+// Stages of the procedure, the file of each stage's function and the stages
+// it can lead to:
+//
+//   stage            file          next stages
+//   Start            driver.cpp    Reset
+//   Reset            records.cpp   Top
+//   Top              driver.cpp    Load
+//   Load             records.cpp   Example
+//   Example          records.cpp   Entry
+//   Entry            entry.cpp     Reduce; Close (latitude beyond 90 degrees)
+//   Reduce           reduce.cpp    ResultPage; FinalPage (after Renew);
+//                                  Top (figures out of range)
+//   ResultPage       reduce.cpp    Store
+//   Store            records.cpp   EphemerisPage
+//   EphemerisPage    reduce.cpp    ObservationMenu
+//   ObservationMenu  menus.cpp     Example, Top, Load, Renew, Close
+//   Renew            position.cpp  LunarPass (time not yet corrected); Reduce
+//   FinalPage        reduce.cpp    Fix
+//   Fix              position.cpp  FinalMenu; Top (position error)
+//   FinalMenu        menus.cpp     Renew, Top, Iterate, LunarPass, FinalWrite
+//   Iterate          menus.cpp     Top
+//   LunarPass        lunar.cpp     Entry (first pass); Top
+//   FinalWrite       records.cpp   Close
+//   Close            menus.cpp     End
+//   End              driver.cpp    (the run ends with its exit code)
 enum class stage {
     Start,
     Reset,

@@ -156,7 +156,7 @@ bool sightsfor(double zmoon, double zstar, bool exact, navsight& n, double& zm,
 
 } // namespace
 
-TEST(azimuths, DifferenceAndSideOfTheSecondBody)
+TEST(Azimuths, DifferenceAndSideOfTheSecondBody)
 {
     // Moon and star azimuths; the error at 150 degrees or more of the
     // smaller angle between them; otherwise the side reported by the sign of
@@ -229,7 +229,7 @@ TEST(azimuths, DifferenceAndSideOfTheSecondBody)
     }
 }
 
-TEST(timecorrection, LaterPassEndsAfterItsFirstCycleWhenTheTimeHasSettled)
+TEST(TimeCorrection, LaterPassEndsAfterItsFirstCycleWhenTheTimeHasSettled)
 {
     // Moon and Sun taken at 2017-06-17 08:00:00 UTC at 44 deg 46.99' N
     // 17 deg 11.60' W and entered with that time and position; the measured

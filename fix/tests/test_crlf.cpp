@@ -25,7 +25,7 @@ std::string crlf(const std::string& text)
     return s;
 }
 
-TEST(crlf, SharedCasesGiveTheSameFixesAsWithLf)
+TEST(CrLf, SharedCasesGiveTheSameFixesAsWithLf)
 {
     const std::string path =
         std::string(LUNARDIST_CASES_DIR) + "/lunar-sights.json";

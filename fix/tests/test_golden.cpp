@@ -6,7 +6,7 @@
 //
 // A deliberate change of the program's output is taken over with
 //
-//   LUNARDIST_UPDATE_GOLDEN=1 ./fix_tests --gtest_filter='golden.*'
+//   LUNARDIST_UPDATE_GOLDEN=1 ./fix_tests --gtest_filter='Golden.*'
 //
 // which rewrites the expected files in the source tree; review their diff
 // before committing it.
@@ -125,7 +125,7 @@ void checkgolden(const std::string& dir, const std::string& file,
 
 } // namespace
 
-TEST(golden, WholeSessionsMatchTheirTranscriptsAndFiles)
+TEST(Golden, WholeSessionsMatchTheirTranscriptsAndFiles)
 {
     const std::vector<goldensession> cases = goldensessions();
     std::vector<std::string> scripts;

@@ -38,7 +38,7 @@ navsight truesights(int moonbody, int body2)
 
 } // namespace
 
-TEST(lunarpass, ClosedLoopFindsTrueTimeAndPositionWithEitherLimb)
+TEST(LunarPass, ClosedLoopFindsTrueTimeAndPositionWithEitherLimb)
 {
     struct limbs {
         int moon, body2;
@@ -70,7 +70,7 @@ TEST(lunarpass, ClosedLoopFindsTrueTimeAndPositionWithEitherLimb)
     }
 }
 
-TEST(lunarpass, WrongSideStopsTheRunawayTime)
+TEST(LunarPass, WrongSideStopsTheRunawayTime)
 {
     // The Sun lies east of the Moon; answering WEST turns every correction
     // the wrong way, so the error doubles with each cycle.
@@ -99,7 +99,7 @@ TEST(lunarpass, WrongSideStopsTheRunawayTime)
     }
 }
 
-TEST(lunarpass, NegativeCorrectedTimeWarnsAndKeepsNegativeFields)
+TEST(LunarPass, NegativeCorrectedTimeWarnsAndKeepsNegativeFields)
 {
     // Taken at 2017-06-16 23:59:30 UTC, entered as 2017-06-17 00:01:00: the
     // corrected time lies half a minute before the entered date began.
@@ -161,7 +161,7 @@ double azimuthof(int body, int star)
 
 } // namespace
 
-TEST(lunarpass, AzimuthsTooFarApartRestartFromSightOne)
+TEST(LunarPass, AzimuthsTooFarApartRestartFromSightOne)
 {
     // Star 10 stands 152 degrees of azimuth from the Moon, star 35 149.8.
     ASSERT_GT(azdiff(azimuthof(2, 0), azimuthof(8, 10)), 150.0);
@@ -194,7 +194,7 @@ TEST(lunarpass, AzimuthsTooFarApartRestartFromSightOne)
     }
 }
 
-TEST(lunarpass, LimbAndSideAnswers)
+TEST(LunarPass, LimbAndSideAnswers)
 {
     // Limb 1.5 counts as the near limb, side 1.5 as EAST and 3 as WEST; the
     // side is written to file 1 at the end.
@@ -235,7 +235,7 @@ TEST(lunarpass, LimbAndSideAnswers)
     EXPECT_NE(clearline[0], clearline[2]); // the far limb clears otherwise
 }
 
-TEST(lunarcalc, DistanceRangeAndEndOfTheTimeCycles)
+TEST(LunarCalc, DistanceRangeAndEndOfTheTimeCycles)
 {
     struct {
         double ld;
@@ -286,7 +286,7 @@ std::string todistance() { return scriptsights(navsight{}) + "\n\n1\n\n1\n"; }
 
 } // namespace
 
-TEST(lunarpass, DistanceOutsideTheSextantsRangeIsAskedAgain)
+TEST(LunarPass, DistanceOutsideTheSextantsRangeIsAskedAgain)
 {
     // Beyond 180 degrees after the sign rule, by the degrees or by the
     // minutes, or summing to infinity: each answer is refused and the
@@ -309,7 +309,7 @@ TEST(lunarpass, DistanceOutsideTheSextantsRangeIsAskedAgain)
     EXPECT_FALSE(has(r.out, "nan"));
 }
 
-TEST(lunarpass, DistanceFromFileOutsideTheRangeIsAFailedField)
+TEST(LunarPass, DistanceFromFileOutsideTheRangeIsAFailedField)
 {
     // The tenth line of file 1: a distance the sextant cannot show keeps the
     // built-in default (and the side after it is not read either).
@@ -395,7 +395,7 @@ navsight polaris2017()
 
 } // namespace
 
-TEST(lunarpass, TimeNotSettledOnlyWhenTheTenthCycleStillMoves)
+TEST(LunarPass, TimeNotSettledOnlyWhenTheTenthCycleStillMoves)
 {
     std::vector<std::string> scripts = {scriptrun(regulus1903()),
                                         scriptrun(polaris2017())};

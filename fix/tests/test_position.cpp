@@ -27,7 +27,7 @@ struct lopcase {
 
 } // namespace
 
-TEST(lopfix, FixLiesOnBothLinesOrIsPointTwoWhenParallel)
+TEST(Lopfix, FixLiesOnBothLinesOrIsPointTwoWhenParallel)
 {
     const lopcase cases[] = {
         {"general 60/61", 44.7, -17.2, 60.0, 44.9, -17.0, 61.0, 0},
@@ -61,7 +61,7 @@ TEST(lopfix, FixLiesOnBothLinesOrIsPointTwoWhenParallel)
     }
 }
 
-TEST(lopfix, EastWestLineMeetsNorthSouthLine)
+TEST(Lopfix, EastWestLineMeetsNorthSouthLine)
 {
     // Line 1 runs east-west (azimuth within 0.1 degree of north), line 2
     // north-south: the fix has the latitude of point 1, the longitude of
@@ -82,7 +82,7 @@ TEST(lopfix, EastWestLineMeetsNorthSouthLine)
     EXPECT_EQ(badlop, 0);
 }
 
-TEST(lopfix, LinesAcrossTheDateLine)
+TEST(Lopfix, LinesAcrossTheDateLine)
 {
     // Two lines through the fix (10, 179.98); their intercept points lie on
     // either side of the date line.
@@ -108,7 +108,7 @@ TEST(lopfix, LinesAcrossTheDateLine)
     EXPECT_NEAR(fixlon, flon, 1e-9);
 }
 
-TEST(lopfix, FixLongitudeIsReducedIntoHalfOpenRange)
+TEST(Lopfix, FixLongitudeIsReducedIntoHalfOpenRange)
 {
     // A plane longitude of -180.5 degrees is shown as 179.5.
     double fixlat, fixlon, k, x;
@@ -150,7 +150,7 @@ std::string fixpage(fixstate& s)
 
 } // namespace
 
-TEST(lunarresult, FixAndItsDistanceFromTheRenewedPosition)
+TEST(LunarResult, FixAndItsDistanceFromTheRenewedPosition)
 {
     fixstate s = afterfinalpage(3.0);
     const std::string p = fixpage(s);
@@ -180,7 +180,7 @@ TEST(lunarresult, FixAndItsDistanceFromTheRenewedPosition)
     EXPECT_FALSE(has(p, "!!!"));
 }
 
-TEST(lunarresult, FixAcrossTheDateLine)
+TEST(LunarResult, FixAcrossTheDateLine)
 {
     // Renewed position just west of the date line, the fix 3 miles east of
     // it, beyond the date line.
@@ -197,7 +197,7 @@ TEST(lunarresult, FixAcrossTheDateLine)
     EXPECT_NEAR(s.fix.fixerr, 3.0, 1e-9);
 }
 
-TEST(lunarresult, ConditionalLinesOfThePage)
+TEST(LunarResult, ConditionalLinesOfThePage)
 {
     // Convergence below 0.1 mile.
     {
@@ -248,7 +248,7 @@ TEST(lunarresult, ConditionalLinesOfThePage)
     }
 }
 
-TEST(lunarresult, InterceptPointBeyondThePoleRestartsWithTheDistanceAskedAgain)
+TEST(LunarResult, InterceptPointBeyondThePoleRestartsWithTheDistanceAskedAgain)
 {
     // Near the south pole (89 S, 0 E) with the Moon and Achernar both read
     // 3 degrees too low: both intercept points lie beyond the pole.
@@ -303,7 +303,7 @@ void samevertical(const bodyplace& a, const bodyplace& b, double beyond,
 
 } // namespace
 
-TEST(lunarresult, BodiesInOneVerticalGiveABadIntersection)
+TEST(LunarResult, BodiesInOneVerticalGiveABadIntersection)
 {
     // The Moon and Venus at the built-in time, seen from where both stand
     // at the same azimuth: the lines of position are parallel.

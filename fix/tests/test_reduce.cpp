@@ -10,7 +10,7 @@
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-TEST(reducecalc, ApparentAltitudeOfTheCentre)
+TEST(ReduceCalc, ApparentAltitudeOfTheCentre)
 {
     // hs 30, ic 1.2', dip 2.4', semi-diameter 15': the lower limb lies below
     // the centre, the upper limb above it; planets and stars have none.
@@ -23,7 +23,7 @@ TEST(reducecalc, ApparentAltitudeOfTheCentre)
     EXPECT_DOUBLE_EQ(apparentalt(8, 30.0, 1.2, 2.4, 15.0), base);
 }
 
-TEST(reducecalc, EquationOfTimeFields)
+TEST(ReduceCalc, EquationOfTimeFields)
 {
     struct {
         double e;
@@ -43,7 +43,7 @@ TEST(reducecalc, EquationOfTimeFields)
     }
 }
 
-TEST(reducecalc, LunarPassHelpers)
+TEST(ReduceCalc, LunarPassHelpers)
 {
     // Hours of a later pass: seconds rounded without carry, negatives kept.
     struct {
@@ -117,7 +117,7 @@ std::string ephempage(fixstate s)
 
 } // namespace
 
-TEST(reducepages, InterceptLimitsOfTheResultAndFinalPages)
+TEST(ReducePages, InterceptLimitsOfTheResultAndFinalPages)
 {
     fixstate s = reduced();
     struct {
@@ -152,7 +152,7 @@ TEST(reducepages, InterceptLimitsOfTheResultAndFinalPages)
     }
 }
 
-TEST(reducepages, ResultPageInAutomaticModeIsWholeAndReadsNothing)
+TEST(ReducePages, ResultPageInAutomaticModeIsWholeAndReadsNothing)
 {
     fixstate s = reduced();
     const std::string r = resultpage(s);
@@ -168,7 +168,7 @@ TEST(reducepages, ResultPageInAutomaticModeIsWholeAndReadsNothing)
         has(resultpage(s), " Sext. calculat. Hc= 25 deg 15.00' Star_47\n"));
 }
 
-TEST(reducepages, StarLinesOfTheEphemeridesPage)
+TEST(ReducePages, StarLinesOfTheEphemeridesPage)
 {
     fixstate s = reduced();
     s.rec.worksight.body = 8;
@@ -193,7 +193,7 @@ TEST(reducepages, StarLinesOfTheEphemeridesPage)
     EXPECT_FALSE(has(ephempage(s), "SHA (star)"));
 }
 
-TEST(reducepages, ParallaxOfSightOneIsKeptAfterTheEphemeridesPage)
+TEST(ReducePages, ParallaxOfSightOneIsKeptAfterTheEphemeridesPage)
 {
     fixstate s = reduced();
     s.red.par = 51.8;
@@ -209,7 +209,7 @@ TEST(reducepages, ParallaxOfSightOneIsKeptAfterTheEphemeridesPage)
     EXPECT_DOUBLE_EQ(s.rec.paralt1, 51.8 / 60.0);
 }
 
-TEST(reducepages, UnusableReductionRestartsFromSightOne)
+TEST(ReducePages, UnusableReductionRestartsFromSightOne)
 {
     // A corrupted index correction in file 1 (1e300 minutes) makes the
     // altitudes unusable: the sight is refused, and after the wait the

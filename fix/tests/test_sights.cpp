@@ -19,7 +19,7 @@
 #define LUNARDIST_CASES_DIR ""
 #endif
 
-TEST(lunarsights, EveryCaseConvergesOnTheTruth)
+TEST(LunarSights, EveryCaseConvergesOnTheTruth)
 {
     const std::string path =
         std::string(LUNARDIST_CASES_DIR) + "/lunar-sights.json";

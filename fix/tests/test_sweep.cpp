@@ -41,7 +41,7 @@ std::string lowercase(std::string s)
 
 } // namespace
 
-TEST(sweep, ExtremeAnswerOnEveryLineShowsNoNanOrInf)
+TEST(Sweep, ExtremeAnswerOnEveryLineShowsNoNanOrInf)
 {
     // The built-in example typed in full, through the automatic run to the
     // stop choice.
