@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -50,17 +50,6 @@ int waitexit(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> listdir(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
-
 int linecount(const std::string& text)
 {
     int n = 0;
@@ -73,7 +62,8 @@ int linecount(const std::string& text)
 // file whole. SIGINT and SIGTERM leave nothing but the program's files.
 // SIGKILL cannot be caught: killed in the moment between naming a finished
 // temporary file and renaming it, the process leaves that file behind (whole,
-// never short); such a moment is rare, so few kills may meet it.
+// never short); such a moment is rare, so few kills may meet it, and the next
+// run in that folder removes it once it is clearly stale.
 TEST(FileSafety, KilledRunsLeaveNoStrayOrShortFile)
 {
     workdir scripts;
@@ -110,7 +100,7 @@ TEST(FileSafety, KilledRunsLeaveNoStrayOrShortFile)
                                   std::to_string(sig) + " seed " +
                                   std::to_string(seed);
         bool stray = false;
-        for (const std::string& name : listdir(w.path)) {
+        for (const std::string& name : testsupport::listDir(w.path)) {
             const std::string text = w.read(name);
             if (name == "zuvuruve0x0.txt") {
                 EXPECT_EQ(text.substr(text.size() -
@@ -134,6 +124,21 @@ TEST(FileSafety, KilledRunsLeaveNoStrayOrShortFile)
             EXPECT_TRUE(n == 9 || n == 10) << name << ", " << where;
         }
         leftbykill += stray;
+        if (stray) {
+            // Made stale (as after a minute), then a whole run: gone.
+            for (const std::string& name : testsupport::listDir(w.path)) {
+                struct timespec t[2] = {{std::time(nullptr) - 3600, 0},
+                                        {std::time(nullptr) - 3600, 0}};
+                const std::string path = w.file(name);
+                ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), t, 0), 0);
+            }
+            ASSERT_EQ(waitexit(startprogram(w.path, input, "/dev/null")), 0);
+            EXPECT_EQ(
+                testsupport::listDir(w.path),
+                (std::vector<std::string>{"zuvuruve0x0.txt", "zuvuruve0x1.txt",
+                                          "zuvuruve0x2.txt"}))
+                << where;
+        }
     }
     EXPECT_LE(leftbykill, 2) << "seed " << seed;
 }
