@@ -139,6 +139,17 @@ void workrecord(fixstate& s)
     }
 }
 
+// Three whole numbers on one line (date or time), each defaulting to its
+// present value.
+void askthree(fixstate& s, int& a, int& b, int& c)
+{
+    std::printf(" [Default: %d %d %d ] Input: ", a, b, c);
+    a = parse4nth(s.automode, 1, a);
+    b = parse4nth(s.automode, 2, b);
+    c = parse4nth(s.automode, 3, c);
+    eofcheck();
+}
+
 // First page: the date, asked for sight 1 (clamped, with the notes on the
 // years of high precision and on Julian-calendar dates).
 void datepage(fixstate& s)
@@ -151,11 +162,7 @@ void datepage(fixstate& s)
     std::printf("###> Year: %d   Month: %d   Day: %d\n", w.year, w.month,
                 w.day);
     std::printf("                            Year Month Day\n");
-    std::printf(" [Default: %d %d %d ] Input: ", w.year, w.month, w.day);
-    w.year = parse4nth(s.automode, 1, w.year);
-    w.month = parse4nth(s.automode, 2, w.month);
-    w.day = parse4nth(s.automode, 3, w.day);
-    eofcheck();
+    askthree(s, w.year, w.month, w.day);
     if (w.year < -1999) w.year = -1999;
     if (w.year > 5999) w.year = 5999;
     if (w.year < 1500 || w.year > 2500)
@@ -184,11 +191,7 @@ void timepage(fixstate& s)
     std::printf("\n###> Time-UTC:  %d h %d min %d sec \n", w.hour, w.minute,
                 w.second);
     std::printf("                            Hour Min. Sec.\n");
-    std::printf(" [Default: %d %d %d ] Input: ", w.hour, w.minute, w.second);
-    w.hour = parse4nth(s.automode, 1, w.hour);
-    w.minute = parse4nth(s.automode, 2, w.minute);
-    w.second = parse4nth(s.automode, 3, w.second);
-    eofcheck();
+    askthree(s, w.hour, w.minute, w.second);
     copydatetime(s.rec.sight1, w);
 }
 

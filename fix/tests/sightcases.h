@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "navigator.h"
+#include "tests/support/childrun.h"
+
+#ifndef LUNARDIST_CASES_DIR
+#define LUNARDIST_CASES_DIR ""
+#endif
 
 // A small JSON reader, enough for the cases file.
 struct jvalue {
@@ -191,6 +196,25 @@ inline navsight navfromcase(const jvalue& c)
     s.lddeg = static_cast<int>(n["ld_sextant"]["deg"].num);
     s.ldmin = n["ld_sextant"]["min"].num;
     return s;
+}
+
+// The shared cases file, read and parsed into `root`: absent (the tests
+// skip), bad (unreadable as JSON or without cases), or ok.
+enum class casesload { absent, bad, ok };
+
+inline std::string casespath()
+{
+    return std::string(LUNARDIST_CASES_DIR) + "/lunar-sights.json";
+}
+
+inline casesload loadcases(jvalue& root)
+{
+    const std::string json = testsupport::readText(casespath());
+    if (json.empty()) return casesload::absent;
+    if (!jparser(json).parse(root)) return casesload::bad;
+    const jvalue& cases = root["cases"];
+    if (cases.k != jvalue::array || cases.items.empty()) return casesload::bad;
+    return casesload::ok;
 }
 
 #endif // FIX_TESTS_SIGHTCASES_H

@@ -9,40 +9,23 @@
 #include "session.h"
 #include "sightcases.h"
 
-#ifndef LUNARDIST_CASES_DIR
-#define LUNARDIST_CASES_DIR ""
-#endif
-
 namespace {
-
-std::string crlf(const std::string& text)
-{
-    std::string s;
-    for (char c : text) {
-        if (c == '\n') s += '\r';
-        s += c;
-    }
-    return s;
-}
 
 TEST(CrLf, SharedCasesGiveTheSameFixesAsWithLf)
 {
-    const std::string path =
-        std::string(LUNARDIST_CASES_DIR) + "/lunar-sights.json";
-    const std::string json = testsupport::readText(path);
-    if (json.empty()) GTEST_SKIP() << "no cases file at " << path;
     jvalue root;
-    ASSERT_TRUE(jparser(json).parse(root)) << "cannot read " << path;
+    const casesload got = loadcases(root);
+    if (got == casesload::absent)
+        GTEST_SKIP() << "no cases file at " << casespath();
+    ASSERT_EQ(got, casesload::ok) << "cannot read " << casespath();
     const jvalue& cases = root["cases"];
-    ASSERT_EQ(cases.k, jvalue::array);
-    ASSERT_FALSE(cases.items.empty());
 
     // Each case twice, LF and CR-LF, all side by side.
     std::vector<std::string> scripts;
     for (const jvalue& c : cases.items) {
         const std::string lf = scriptrun(navfromcase(c));
         scripts.push_back(lf);
-        scripts.push_back(crlf(lf));
+        scripts.push_back(testsupport::crlf(lf));
     }
     std::vector<workdir> dirs(scripts.size());
     const std::vector<session> runs = runsessions(dirs, scripts, 60);

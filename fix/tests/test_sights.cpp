@@ -3,11 +3,7 @@
 // truth within the case's own tolerance.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,24 +11,14 @@
 #include "navigator.h"
 #include "sightcases.h"
 
-#ifndef LUNARDIST_CASES_DIR
-#define LUNARDIST_CASES_DIR ""
-#endif
-
 TEST(LunarSights, EveryCaseConvergesOnTheTruth)
 {
-    const std::string path =
-        std::string(LUNARDIST_CASES_DIR) + "/lunar-sights.json";
-    std::ifstream in(path);
-    if (!in) GTEST_SKIP() << "no cases file at " << path;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string json = ss.str();
     jvalue root;
-    ASSERT_TRUE(jparser(json).parse(root)) << "cannot read " << path;
+    const casesload got = loadcases(root);
+    if (got == casesload::absent)
+        GTEST_SKIP() << "no cases file at " << casespath();
+    ASSERT_EQ(got, casesload::ok) << "cannot read " << casespath();
     const jvalue& cases = root["cases"];
-    ASSERT_EQ(cases.k, jvalue::array);
-    ASSERT_FALSE(cases.items.empty());
 
     // Enter every case as a navigator would; the runs go side by side.
     std::vector<std::string> scripts;
