@@ -139,6 +139,21 @@ void workrecord(fixstate& s)
     }
 }
 
+// Degrees and minutes on one line, defaulting to `deg` and `defmin` (taken as
+// they are in automatic mode): `deg` gets the whole degrees, `min` the
+// minutes. Returns the degrees as read, before they are cut to a whole number.
+double askdegmin(const fixstate& s, int& deg, double& min, double defmin)
+{
+    double d = deg, m = defmin;
+    if (!s.automode) {
+        lies2(deg, defmin, d, m);
+        eofcheck();
+    }
+    deg = toint(d);
+    min = m;
+    return d;
+}
+
 // Three whole numbers on one line (date or time), each defaulting to its
 // present value.
 void askthree(fixstate& s, int& a, int& b, int& c)
@@ -238,13 +253,7 @@ bool latitudepage(fixstate& s)
         defmin = std::fabs(w.latmin);
     else if (w.latdeg < 0)
         defmin = -std::fabs(w.latmin);
-    double deg = w.latdeg, min = defmin;
-    if (!s.automode) {
-        lies2(w.latdeg, defmin, deg, min);
-        eofcheck();
-    }
-    w.latdeg = toint(deg);
-    w.latmin = min;
+    askdegmin(s, w.latdeg, w.latmin, defmin);
     double lat = w.latdeg + w.latmin / 60.0;
     s.fix.pos1lat = lat;
     s.fix.pos2lat = lat;
@@ -267,13 +276,7 @@ void longitudepage(fixstate& s)
     std::printf(" Latitude:  %d deg %5.2f' \n", w.latdeg, w.latmin);
     std::printf("\n###>  Longitude: %d deg %5.2f' \n", w.londeg, w.lonmin);
     std::printf("                        +-Degree Minute\n");
-    double deg = w.londeg, min = w.lonmin;
-    if (!s.automode) {
-        lies2(w.londeg, w.lonmin, deg, min);
-        eofcheck();
-    }
-    w.londeg = toint(deg);
-    w.lonmin = min;
+    askdegmin(s, w.londeg, w.lonmin, w.lonmin);
     double lon = lim180(norm360(w.londeg + w.lonmin / 60.0));
     s.fix.pos1lon = lon;
     s.fix.pos2lon = lon;
@@ -347,14 +350,8 @@ void sextantpage(fixstate& s)
     std::printf("\n###> SEXTANT measurement: Hs= %d deg %3.2f'\n", w.hsdeg,
                 w.hsmin);
     std::printf("                          +-Degrees  Min.\n");
-    double hdeg = w.hsdeg, hmin = w.hsmin;
-    if (!s.automode) {
-        lies2(w.hsdeg, w.hsmin, hdeg, hmin);
-        eofcheck();
-    }
-    w.hsdeg = toint(hdeg);
-    w.hsmin = hmin;
-    s.red.hs = std::floor(hdeg + 0.00000001) + hmin / 60.0;
+    const double hdeg = askdegmin(s, w.hsdeg, w.hsmin, w.hsmin);
+    s.red.hs = std::floor(hdeg + 0.00000001) + w.hsmin / 60.0;
 }
 
 } // namespace
