@@ -45,9 +45,6 @@ const double leaargs[15][5] = {
 // row order: l, l', F, D, Omega, Mercury .. Neptune, p_A.
 const int leaargof[14] = {11, 10, 12, 9, 8, 0, 1, 2, 3, 4, 5, 6, 7, 13};
 
-const double degtorad = DEG_TO_RAD;
-const double arcsectorad = ARCSEC_TO_RAD;
-
 // Time offsets in days: 40 s and 28 s.
 const double dt40 = 0.000462962962962963;
 const double dt28 = 0.00032407407407407406;
@@ -141,7 +138,7 @@ void leaconvert(leanumtab& tab)
             leanum& e = tab.term[n++];
             for (int j = 0; j < 3; j++) {
                 e.amp[j] = amp[j];
-                e.phase[j] = phase[j] * degtorad;
+                e.phase[j] = phase[j] * DEG_TO_RAD;
             }
             double th[5] = {0, 0, 0, 0, 0};
             for (int k = 0; k < 14; k++) {
@@ -151,8 +148,8 @@ void leaconvert(leanumtab& tab)
                 const double* a = leaargs[leaargof[k]];
                 for (int j = 0; j < 5; j++) th[j] += mult[k] * a[j];
             }
-            e.theta[0] = th[0] * degtorad;
-            for (int j = 1; j < 5; j++) e.theta[j] = th[j] * arcsectorad;
+            e.theta[0] = th[0] * DEG_TO_RAD;
+            for (int j = 1; j < 5; j++) e.theta[j] = th[j] * ARCSEC_TO_RAD;
         }
         tab.count[s] = n - tab.first[s];
     }
@@ -277,8 +274,8 @@ void LEA406(double jde, double& lambda, double& beta, double& delta)
     double v = leasection(v1, tab.count[1], false, T, t) + v0;
     double u = leasection(u2, tab.count[2], false, T, t);
 
-    v = dmodx(v * arcsectorad, TWO_PI);
-    u = dmodx(u * arcsectorad, TWO_PI);
+    v = dmodx(v * ARCSEC_TO_RAD, TWO_PI);
+    u = dmodx(u * ARCSEC_TO_RAD, TWO_PI);
     lambda = norm360(180 * v / PI_SHORT);
     beta = 180 * u / PI_SHORT;
     delta = r;

@@ -11,11 +11,6 @@
 
 #include <cmath>
 
-namespace {
-// Radians to degrees, the factor of the ephemeris routines.
-const double radtodeg = RAD_TO_DEG_HIGH;
-} // namespace
-
 void mooneph(int argset, double deltat, int year, int month, int day, int hour,
              int minute, int second, double& dec, double& gha, double& gast,
              double& ra, double& hp, double& sd)
@@ -36,16 +31,16 @@ void mooneph(int argset, double deltat, int year, int month, int day, int hour,
 
     double la = lambda + dpsi;
     double r = norm360(
-        radtodeg *
+        RAD_TO_DEG_HIGH *
         std::atan2(sind(la) * cosd(eps) - tand(beta) * sind(eps), cosd(la)));
-    double de = radtodeg * std::asin(sind(beta) * cosd(eps) +
-                                     sind(la) * cosd(beta) * sind(eps));
+    double de = RAD_TO_DEG_HIGH * std::asin(sind(beta) * cosd(eps) +
+                                            sind(la) * cosd(beta) * sind(eps));
     double gs = norm360(theta0 + dpsi * cosd(eps));
 
     dec = de;
     gha = norm360(gs - r);
     gast = gs;
     ra = r;
-    hp = radtodeg * 60 * std::asin(6378.14 / delta);
+    hp = RAD_TO_DEG_HIGH * 60 * std::asin(6378.14 / delta);
     sd = 358473400 / delta / 60;
 }
