@@ -1,12 +1,31 @@
 // The driver of the fix procedure: the stage loop, the start-up with its
 // banner, and the loop head.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/console.h"
 #include "fix/fix.h"
 #include "fix/fixutil.h"
 #include "timescales/timescales.h"
+
+namespace {
+
+// True when everything printed has reached standard output. Where it has
+// not, nobody can read the output: the failure is told on standard error.
+bool outputwritten()
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int err = errno;
+    if (flushed && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "lunardist: cannot write standard output: %s\n",
+                 err != 0 ? std::strerror(err) : "write error");
+    return false;
+}
+
+} // namespace
 
 void eofcheck()
 {
@@ -14,7 +33,7 @@ void eofcheck()
     // Prompts end without a line end, so the stop line starts a line of its
     // own.
     std::printf("\n !!! end of input: run stopped\n");
-    std::fflush(stdout);
+    outputwritten();
     std::exit(1);
 }
 
@@ -61,13 +80,12 @@ stage dostart(fixstate& s)
 stage dotop(fixstate&) { return stage::Load; }
 
 // Exit code of a run that reached its end: 0, or 1 when a sight file could
-// not be written during the run or standard output could not be written (a
-// failure is not reported as success).
+// not be written during the run, the latitude was refused or standard output
+// could not be written (a failure is not reported as success).
 static int exitcode(const fixstate& s)
 {
-    bool outfailed = std::fflush(stdout) != 0;
-    if (std::ferror(stdout)) outfailed = true;
-    return s.writefailed || outfailed ? 1 : 0;
+    const bool outok = outputwritten();
+    return s.writefailed || s.latituderefused || !outok ? 1 : 0;
 }
 
 int runfix()

@@ -261,6 +261,7 @@ bool latitudepage(fixstate& s)
     if (std::fabs(lat) > 90.0) {
         std::printf("\n!!! ERROR, Latitude=%f\n", lat);
         std::printf(" restart with new position\n");
+        s.latituderefused = true;
         conreadchar();
         eofcheck();
         return false;

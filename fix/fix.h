@@ -191,6 +191,7 @@ struct fixstate {
     bool unreadable1 = false; // sight file 1 exists but cannot be read (warned)
     bool unreadable2 = false; // the same for sight file 2
     bool writefailed = false; // a sight file could not be written in the run
+    bool latituderefused = false; // the run ended on a latitude beyond 90
 };
 
 // End of standard input: when the console has met it, print the stop line

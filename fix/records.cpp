@@ -215,16 +215,16 @@ stage doreset(fixstate&)
     int c = resetchar();
     if (c == 'R' || c == 'r' || c == '1') {
         std::printf(" OK, + RESETTiNG files 0x1 and 0x2.txt\n");
-        if (std::remove(file1) != 0)
+        if (!fileremove(file1))
             std::printf(" !!! file zuvuruve0x1.txt possibly PROTECTED\n");
-        if (std::remove(file2) != 0)
+        if (!fileremove(file2))
             std::printf(" !!! file zuvuruve0x2.txt possibly PROTECTED\n");
         resetchar(); // the end of the answer line
         std::printf("  To RESET file 0x0 enter: '2' ) ==>");
         c = resetchar();
         if (c == 'X' || c == 'x' || c == '2') {
             std::printf(" OK, + RESETTiNG file 0x0.txt\n");
-            if (std::remove(file0) != 0)
+            if (!fileremove(file0))
                 std::printf(" !!! file zuvuruve0x0.txt is WRITE PROTECTED\n");
         } else {
             std::printf(" OK, - No RESET of file 0x0.txt\n");

@@ -10,10 +10,14 @@
 // gets a name only just before the rename (a missing file gets its own name
 // at once), so a process killed while writing leaves nothing behind. Where
 // the file system has no unnamed temporary files, a named one is used.
+// Temporary names are the target's name, ".tmp-" and six letters or digits.
 // SIGINT and SIGTERM remove a named temporary that is still pending before
 // the process ends; SIGKILL, which no process can catch, can still leave the
 // finished temporary file if it strikes between its naming and the rename:
-// the first write of a name in a later run removes such stray files.
+// the first write of a name in a later run removes such stray files of the
+// same user once they are old. SIGXFSZ is ignored, so that a write past a
+// file-size limit fails like any other failed write instead of ending the
+// process.
 #include "foundations/foundations.h"
 
 #include <atomic>
@@ -36,7 +40,8 @@ namespace {
 const mode_t anyread = S_IRUSR | S_IRGRP | S_IROTH;
 const mode_t anywrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-bool forcenamed = false; // set by tests to use the named temporary
+filepath forcedpath = filepath::automatic; // set by tests
+filepath lastpath = filepath::automatic;   // the way of the last write
 
 // The name of a named temporary file that may exist and is not yet renamed;
 // read by the signal handler, so it is a fixed buffer and a flag.
@@ -52,12 +57,18 @@ extern "C" void removepending(int sig)
 }
 
 // Installs the handler for SIGINT and SIGTERM once, where their action is
-// still the default one (a signal the process ignores stays ignored).
+// still the default one (a signal the process ignores stays ignored), and
+// ignores SIGXFSZ where its action is the default one (ending the process):
+// a write past the file-size limit then fails with EFBIG.
 void installhandler()
 {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    struct sigaction oldxfsz;
+    if (::sigaction(SIGXFSZ, nullptr, &oldxfsz) == 0 &&
+        !(oldxfsz.sa_flags & SA_SIGINFO) && oldxfsz.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
     for (int sig : {SIGINT, SIGTERM}) {
         struct sigaction old;
         if (::sigaction(sig, nullptr, &old) != 0) continue;
@@ -106,7 +117,12 @@ bool folderwritable(const std::string& folder)
            ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-// A temporary name beside `name`: name.XXXXXX with six letters or digits.
+// What stands between a name and the six characters of its temporary
+// names: a marker that a person naming a copy would not choose.
+const char tempmarker[] = ".tmp-";
+const size_t tempmarkerlen = sizeof tempmarker - 1;
+
+// A temporary name beside `name`: name.tmp-XXXXXX with six letters or digits.
 std::string tempname(const std::string& name)
 {
     static const char chars[] =
@@ -120,7 +136,7 @@ std::string tempname(const std::string& name)
                  (static_cast<unsigned long long>(::getpid()) << 40)) |
                 1u;
     }
-    std::string t = name + ".";
+    std::string t = name + tempmarker;
     for (int i = 0; i < 6; ++i) {
         // xorshift64: enough to make a clash with an existing name rare.
         state ^= state << 13;
@@ -134,15 +150,16 @@ std::string tempname(const std::string& name)
 // A temporary file of ours that has stood this long was left by a process
 // killed between naming it and renaming it (SIGKILL cannot be caught): a
 // live writer holds its temporary for a moment only.
-const time_t strayage = 60;
+const time_t strayage = 300;
 
-// True when `entry` is a temporary name of `base`: base.XXXXXX with six
+// True when `entry` is a temporary name of `base`: base.tmp-XXXXXX with six
 // letters or digits, as tempname() makes them.
 bool istempof(const char* entry, const std::string& base)
 {
     if (std::strncmp(entry, base.c_str(), base.size()) != 0) return false;
     const char* p = entry + base.size();
-    if (*p++ != '.') return false;
+    if (std::strncmp(p, tempmarker, tempmarkerlen) != 0) return false;
+    p += tempmarkerlen;
     for (int i = 0; i < 6; ++i, ++p)
         if (!((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') ||
               (*p >= '0' && *p <= '9')))
@@ -152,7 +169,7 @@ bool istempof(const char* entry, const std::string& base)
 
 // Removes the stray temporary files of `name` that killed runs left behind,
 // once per name and process, before the first write of that name: regular
-// files only, and only those older than `strayage`.
+// files of the effective user only, and only those older than `strayage`.
 void sweepstray(const std::string& name)
 {
     std::string folder = folderof(name);
@@ -170,7 +187,8 @@ void sweepstray(const std::string& name)
         std::string path = folder == "." ? e->d_name : folder + "/" + e->d_name;
         struct stat lst;
         if (::lstat(path.c_str(), &lst) != 0 || !S_ISREG(lst.st_mode)) continue;
-        if (now - lst.st_mtime < strayage) continue;
+        if (lst.st_uid != ::geteuid() || now - lst.st_mtime < strayage)
+            continue;
         ::unlink(path.c_str());
     }
     ::closedir(d);
@@ -195,6 +213,15 @@ struct tempfile {
     std::string name;   // name of a named temporary (pending while set)
 };
 
+// What a replaced file hands on to its successor: its permission bits
+// exactly (0: those of a new file) and its owner and group.
+struct keepattrs {
+    mode_t mode = 0;
+    bool owner = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
 // Whether unnamed temporary files are tried; cleared for the rest of the run
 // once the file system turns them down.
 bool unnamedok = true;
@@ -203,7 +230,9 @@ bool unnamedok = true;
 // mode 0666 less the umask.
 bool openunnamed(const std::string& target, tempfile& t)
 {
-    if (forcenamed || !unnamedok) return false;
+    if (forcedpath == filepath::named || forcedpath == filepath::namednolink ||
+        !unnamedok)
+        return false;
     t.fd = ::open(folderof(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                   0666);
     if (t.fd >= 0) return true;
@@ -244,16 +273,34 @@ void droptemp(tempfile& t)
     }
 }
 
-// A temporary file holding `text`, with the permission bits `keepmode` (0:
-// those of a new file), forced to the disk when `durable`; unnamed when
-// `unnamed` and the file system allows.
-bool maketemp(const std::string& target, const std::string& text,
-              mode_t keepmode, bool durable, bool unnamed, tempfile& t)
+// Hands the owner, group and permission bits of the replaced file on to the
+// temporary one. The owner and group only where the process may (a
+// privileged run must not take the navigator's files); the bits after them,
+// since a change of owner may clear the set-id bits.
+bool keepattributes(int fd, const keepattrs& keep)
 {
+    struct stat st;
+    if (keep.owner && ::fstat(fd, &st) == 0 &&
+        (st.st_uid != keep.uid || st.st_gid != keep.gid)) {
+        // Where the process may not (an ordinary user), the new file stays
+        // the writer's, as with any replacement by rename.
+        const bool given = ::fchown(fd, keep.uid, keep.gid) == 0;
+        static_cast<void>(given);
+    }
+    return keep.mode == 0 || ::fchmod(fd, keep.mode) == 0;
+}
+
+// A temporary file holding `text`, with the attributes of `keep`, forced to
+// the disk when `durable`; unnamed when `unnamed` and the file system
+// allows.
+bool maketemp(const std::string& target, const std::string& text,
+              const keepattrs& keep, bool durable, bool unnamed, tempfile& t)
+{
+    installhandler();
     if (!(unnamed && openunnamed(target, t)) && !opennamed(target, t))
         return false;
     bool ok = writeall(t.fd, text);
-    if (ok && keepmode != 0) ok = ::fchmod(t.fd, keepmode) == 0;
+    if (ok) ok = keepattributes(t.fd, keep);
     if (ok && durable) ok = ::fsync(t.fd) == 0;
     if (!ok) droptemp(t);
     return ok;
@@ -266,15 +313,22 @@ bool linkunnamed(int fd, const char* name)
     // The descriptor itself where the process may (the shortest way), else
     // its entry under /proc.
     static bool emptypath = true;
-    if (emptypath) {
-        if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
-        if (errno == EEXIST) return false;
+    if (forcedpath == filepath::emptypath ||
+        (emptypath && forcedpath != filepath::procfd)) {
+        if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) {
+            lastpath = filepath::emptypath;
+            return true;
+        }
+        if (errno == EEXIST || forcedpath == filepath::emptypath) return false;
         if (errno != EPERM && errno != ENOENT && errno != EINVAL) return false;
         emptypath = false;
     }
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+    if (::linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    lastpath = filepath::procfd;
+    return true;
 }
 
 const int renamefailed = -1;
@@ -291,11 +345,22 @@ int linkrenamehere(int fd, const char* tmp, const char* name)
     return renamefailed;
 }
 
+// A hard link `name` to the named temporary `tmp`; as on a file system
+// without hard links when the tests ask for it.
+bool hardlink(const char* tmp, const char* name)
+{
+    if (forcedpath == filepath::namednolink) {
+        errno = EPERM;
+        return false;
+    }
+    return ::link(tmp, name) == 0;
+}
+
 bool createnew(const char* name, const std::string& text, bool durable,
                bool unnamed)
 {
     tempfile t;
-    if (!maketemp(name, text, 0, durable, unnamed, t)) return false;
+    if (!maketemp(name, text, keepattrs{}, durable, unnamed, t)) return false;
     if (!t.named) {
         // The link fails rather than replaces when a file of that name has
         // appeared meanwhile.
@@ -303,19 +368,22 @@ bool createnew(const char* name, const std::string& text, bool durable,
         int e = errno;
         bool closed = ::close(t.fd) == 0;
         if (linked && !closed) ::unlink(name);
-        if (linked || e == EEXIST) return linked && closed;
+        if (linked || e == EEXIST || forcedpath == filepath::emptypath)
+            return linked && closed;
         unnamedok = false; // the file system cannot link it: named instead
         return createnew(name, text, durable, false);
     }
     bool ok = ::close(t.fd) == 0;
     if (ok) {
-        ok = ::link(t.name.c_str(), name) == 0;
+        ok = hardlink(t.name.c_str(), name);
+        if (ok) lastpath = filepath::named;
         struct stat lst;
         if (!ok && errno != EEXIST && ::lstat(name, &lst) != 0 &&
             errno == ENOENT) {
             // File systems without hard links: a plain rename, still only
             // while the name is free.
             ok = ::rename(t.name.c_str(), name) == 0;
+            if (ok) lastpath = filepath::namednolink;
         }
     }
     ::unlink(t.name.c_str());
@@ -323,11 +391,12 @@ bool createnew(const char* name, const std::string& text, bool durable,
     return ok;
 }
 
-bool replacefile(const char* name, const std::string& text, mode_t keepmode,
-                 bool missing, bool durable, bool unnamed)
+bool replacefile(const char* name, const std::string& text,
+                 const keepattrs& keep, bool missing, bool durable,
+                 bool unnamed)
 {
     tempfile t;
-    if (!maketemp(name, text, keepmode, durable, unnamed, t)) return false;
+    if (!maketemp(name, text, keep, durable, unnamed, t)) return false;
     if (!t.named && missing) {
         // Nothing to replace: the file gets its own name at once (unless a
         // file of that name has appeared meanwhile), no temporary name.
@@ -345,12 +414,15 @@ bool replacefile(const char* name, const std::string& text, mode_t keepmode,
         bool closed = ::close(t.fd) == 0;
         t.fd = -1;
         if (res == 0) return closed;
-        if (res == EEXIST || res == renamefailed) return false;
+        if (res == EEXIST || res == renamefailed ||
+            forcedpath == filepath::emptypath)
+            return false;
         unnamedok = false; // the file system cannot link it: named instead
-        return replacefile(name, text, keepmode, missing, durable, false);
+        return replacefile(name, text, keep, missing, durable, false);
     }
     bool ok = ::close(t.fd) == 0;
     if (ok) ok = ::rename(t.name.c_str(), name) == 0;
+    if (ok) lastpath = filepath::named;
     if (!ok) ::unlink(t.name.c_str());
     clearpending();
     return ok;
@@ -383,25 +455,43 @@ bool holds(const char* name, const struct stat& lst, const std::string& text,
     return same;
 }
 
+// True when the existing regular file that `lst` describes may be replaced
+// or removed: its mode has a read and a write bit and the system grants
+// both.
+bool mayreplace(const char* name, const struct stat& lst)
+{
+    return (lst.st_mode & anyread) != 0 && (lst.st_mode & anywrite) != 0 &&
+           ::access(name, R_OK | W_OK) == 0;
+}
+
 } // namespace
 
-void filetempnamed(bool on) { forcenamed = on; }
+void filetestpath(filepath way) { forcedpath = way; }
+
+filepath filelastpath() { return lastpath; }
 
 fileread filereadall(const char* name, std::string& text, size_t maxbytes)
 {
     text.clear();
-    // Non-blocking, so that a FIFO or a device under the name cannot stop
-    // the program at the open; its type is then checked on the descriptor.
-    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    // The name is looked at before anything is opened: only a regular file
+    // (or a link to one) is opened at all, so that a FIFO or a device under
+    // the name is never touched.
+    struct stat named;
+    if (::stat(name, &named) != 0) {
         struct stat lst;
         if (errno == ENOENT && ::lstat(name, &lst) != 0 && errno == ENOENT)
             return fileread::missing;
         return fileread::unreadable;
     }
+    if (!S_ISREG(named.st_mode) || (named.st_mode & anyread) == 0)
+        return fileread::unreadable;
+    // Non-blocking all the same, and the descriptor must be that same file:
+    // something swapped in between counts as not readable.
+    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fileread::unreadable;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        (st.st_mode & anyread) == 0) {
+        st.st_dev != named.st_dev || st.st_ino != named.st_ino) {
         ::close(fd);
         return fileread::unreadable;
     }
@@ -435,17 +525,19 @@ bool filecreatenew(const char* name, const std::string& text, bool durable)
 
 bool filereplace(const char* name, const std::string& text, bool durable)
 {
-    // An existing regular file keeps its permission bits; a symbolic link
-    // is replaced, not followed, by a new file; anything else is left alone.
-    mode_t keepmode = 0;
+    // An existing regular file keeps its permission bits, owner and group;
+    // a symbolic link is replaced, not followed, by a new file; anything
+    // else is left alone.
+    keepattrs keep;
     bool missing = false;
     struct stat lst;
     if (::lstat(name, &lst) == 0) {
         if (S_ISREG(lst.st_mode)) {
-            if ((lst.st_mode & anyread) == 0 || (lst.st_mode & anywrite) == 0 ||
-                ::access(name, R_OK | W_OK) != 0)
-                return false;
-            keepmode = lst.st_mode & 07777;
+            if (!mayreplace(name, lst)) return false;
+            keep.mode = lst.st_mode & 07777;
+            keep.owner = true;
+            keep.uid = lst.st_uid;
+            keep.gid = lst.st_gid;
         } else if (!S_ISLNK(lst.st_mode)) {
             return false;
         }
@@ -459,6 +551,22 @@ bool filereplace(const char* name, const std::string& text, bool durable)
     // A file that already holds the text is left as it is (forced to the
     // disk when `durable`): the automatic run rewrites the same record many
     // times over.
-    if (keepmode != 0 && holds(name, lst, text, durable)) return true;
-    return replacefile(name, text, keepmode, missing, durable, true);
+    if (keep.mode != 0 && holds(name, lst, text, durable)) return true;
+    return replacefile(name, text, keep, missing, durable, true);
+}
+
+bool fileremove(const char* name)
+{
+    // The same rules as for a replacement: a regular file that may be
+    // replaced, or a symbolic link (the link goes, never its target), in a
+    // folder that may receive new files. Nothing else is removed.
+    struct stat lst;
+    if (::lstat(name, &lst) != 0) return false;
+    if (S_ISREG(lst.st_mode)) {
+        if (!mayreplace(name, lst)) return false;
+    } else if (!S_ISLNK(lst.st_mode)) {
+        return false;
+    }
+    if (!folderwritable(folderof(name))) return false;
+    return ::unlink(name) == 0;
 }

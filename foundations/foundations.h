@@ -233,8 +233,9 @@ enum class fileread {
     unreadable, // anything else, or a read error
 };
 
-// Reads the file `name` whole (at most `maxbytes`) into `text`; `text` is
-// empty unless the result is fileread::read.
+// Reads the file `name` whole (at most `maxbytes`: bytes beyond them count
+// as the end of the file) into `text`; `text` is empty unless the result is
+// fileread::read. Only a regular file (or a link to one) is opened at all.
 fileread filereadall(const char* name, std::string& text, size_t maxbytes);
 
 // Creates the file `name` holding `text`, only where nothing stands under the
@@ -247,12 +248,31 @@ bool filecreatenew(const char* name, const std::string& text, bool durable);
 // renamed into place, so the name holds the old or the new content whole at
 // every moment. An existing regular file keeps its permission bits exactly;
 // a symbolic link is replaced, not followed; a missing file is created with
-// mode 0666 less the umask. False (and nothing changed) when the file may
+// mode 0666 less the umask. Where the process may, the new file also keeps
+// the old file's owner and group (a privileged run leaves the files their
+// owner's). False (and nothing changed) when the file may
 // not or cannot be written. `durable` as above.
 bool filereplace(const char* name, const std::string& text, bool durable);
 
-// Tests only: write through named temporary files, as on a file system
-// without unnamed ones.
-void filetempnamed(bool on);
+// Removes the file `name` where it could also be replaced: a regular file
+// whose mode has a read and a write bit (and the system grants both), or a
+// symbolic link (the link, never its target), in a folder that may receive
+// new files. False, with nothing removed, for anything else: a missing name,
+// a folder, FIFO or device, a protected file or folder.
+bool fileremove(const char* name);
+
+// The ways new content reaches its name, in the order they are tried.
+enum class filepath {
+    automatic,   // tests: the first way that works
+    emptypath,   // unnamed temporary, linked through its descriptor
+    procfd,      // unnamed temporary, linked through /proc/self/fd
+    named,       // named temporary, renamed (a new file: hard-linked)
+    namednolink, // named temporary, a new file renamed (no hard links)
+};
+
+// Tests only: take the way `way` and no other (automatic: as in a run).
+void filetestpath(filepath way);
+// The way the last successful write took.
+filepath filelastpath();
 
 #endif

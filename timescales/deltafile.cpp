@@ -7,7 +7,6 @@
 #include "console/console.h"
 #include "foundations/foundations.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +19,12 @@ const char deltatfile[] = "zuvuruve0x0.txt";
 const char deltaturl[] = "https://maia.usno.navy.mil/products/deltaT";
 
 const int maxpairs = 40;
+
+// The most that is read of the file: far more than 40 pairs and the
+// explanatory text need; bytes beyond it count as the end of the file, so
+// that an enormous file (or a link to one that never ends) costs no more
+// than an ordinary one.
+const size_t maxfilebytes = 65536;
 
 // The default contents: 21 rows from the built-in model, 2020 .. 3000 with a
 // step growing by 5 years per row, then the explanatory text.
@@ -71,10 +76,10 @@ double delta0x(int year)
     // Created only where nothing at all stands under the name; once it
     // exists it is only read.
     std::string text;
-    fileread got = filereadall(deltatfile, text, SIZE_MAX);
+    fileread got = filereadall(deltatfile, text, maxfilebytes);
     if (got == fileread::missing) {
         filecreatenew(deltatfile, defaultcontents(), true);
-        got = filereadall(deltatfile, text, SIZE_MAX);
+        got = filereadall(deltatfile, text, maxfilebytes);
     }
     if (got != fileread::read) return 0.0;
 

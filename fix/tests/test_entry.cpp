@@ -212,7 +212,8 @@ TEST(Entry, LatitudeBeyondNinetyEndsTheRun)
 {
     workdir w;
     session r = runsession(w, before1 + "\n\n\n" + "95 0\n" + "x" + "\n");
-    EXPECT_EQ(r.code, 0);
+    // No fix was found: the run ends as a failure.
+    EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(has(r.out,
                     "[Default: 44 46.99 ] Input: \n!!! ERROR, "
                     "Latitude=95.000000\n restart with new position\n \n"));

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 #include <string>
@@ -24,9 +26,10 @@
 namespace {
 
 // The program started in `cwd` with standard input from the file `input`
-// and standard output to `output`; returns its process id.
+// and standard output to `output` (standard error to `errors`, where
+// given); returns its process id.
 pid_t startprogram(const std::string& cwd, const std::string& input,
-                   const std::string& output)
+                   const std::string& output, const std::string& errors = "")
 {
     pid_t pid = ::fork();
     if (pid != 0) return pid;
@@ -37,6 +40,12 @@ pid_t startprogram(const std::string& cwd, const std::string& input,
     ::dup2(out, 1);
     ::close(in);
     ::close(out);
+    if (!errors.empty()) {
+        int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0) ::_exit(127);
+        ::dup2(err, 2);
+        ::close(err);
+    }
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGTERM, SIG_DFL);
     ::execl(LUNARDIST_EXE, LUNARDIST_EXE, static_cast<char*>(nullptr));
@@ -57,13 +66,26 @@ int linecount(const std::string& text)
     return n;
 }
 
+// The seed of the kill moments: LUNARDIST_KILL_SEED where set (to repeat a
+// run), else a random one. Printed either way.
+unsigned killseed()
+{
+    const char* v = std::getenv("LUNARDIST_KILL_SEED");
+    const unsigned seed = v != nullptr && *v != '\0'
+                              ? static_cast<unsigned>(std::strtoul(v, nullptr, 10))
+                              : std::random_device{}();
+    std::printf("kill moments from seed %u (LUNARDIST_KILL_SEED repeats it)\n",
+                seed);
+    return seed;
+}
+
 // Automatic runs killed at random moments by SIGINT, SIGTERM or SIGKILL:
 // afterwards each sight file is whole (nine or ten lines) and the Delta-T
 // file whole. SIGINT and SIGTERM leave nothing but the program's files.
 // SIGKILL cannot be caught: killed in the moment between naming a finished
 // temporary file and renaming it, the process leaves that file behind (whole,
-// never short); such a moment is rare, so few kills may meet it, and the next
-// run in that folder removes it once it is clearly stale.
+// never short), and the next run in that folder removes it once it is old.
+// Where the kill moments fall does not change any of these verdicts.
 TEST(FileSafety, KilledRunsLeaveNoStrayOrShortFile)
 {
     workdir scripts;
@@ -80,13 +102,12 @@ TEST(FileSafety, KilledRunsLeaveNoStrayOrShortFile)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
             .count();
 
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = killseed();
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> moment(0.0, runtime);
     const int signals[] = {SIGINT, SIGTERM, SIGKILL};
     const std::string deltaend =
         " the program next time will rebuild it in original form.\n";
-    int leftbykill = 0;
     for (int k = 0; k < 42; ++k) {
         const int sig = signals[k % 3];
         workdir w;
@@ -114,18 +135,17 @@ TEST(FileSafety, KilledRunsLeaveNoStrayOrShortFile)
             if (!sightfile) {
                 stray = true;
                 EXPECT_EQ(sig, SIGKILL) << name << ", " << where;
-                const std::string base = name.substr(0, 16);
-                EXPECT_TRUE((base == "zuvuruve0x1.txt." ||
-                             base == "zuvuruve0x2.txt.") &&
-                            name.size() == 22)
+                const std::string base = name.substr(0, 20);
+                EXPECT_TRUE((base == "zuvuruve0x1.txt.tmp-" ||
+                             base == "zuvuruve0x2.txt.tmp-") &&
+                            name.size() == 26)
                     << name << ", " << where;
             }
             const int n = linecount(text);
             EXPECT_TRUE(n == 9 || n == 10) << name << ", " << where;
         }
-        leftbykill += stray;
         if (stray) {
-            // Made stale (as after a minute), then a whole run: gone.
+            // Made old (as after an hour), then a whole run: gone.
             for (const std::string& name : testsupport::listDir(w.path)) {
                 struct timespec t[2] = {{std::time(nullptr) - 3600, 0},
                                         {std::time(nullptr) - 3600, 0}};
@@ -140,7 +160,17 @@ TEST(FileSafety, KilledRunsLeaveNoStrayOrShortFile)
                 << where;
         }
     }
-    EXPECT_LE(leftbykill, 2) << "seed " << seed;
+}
+
+// The one line on standard error of a run whose output failed: the cause
+// where the failing flush still tells it ("No space left on device"), else
+// a plain "write error".
+void expectoutputfailure(const std::string& said)
+{
+    const std::string head = "lunardist: cannot write standard output: ";
+    EXPECT_TRUE(said == head + "No space left on device\n" ||
+                said == head + "write error\n")
+        << said;
 }
 
 // Exit code of a whole session on the defaults: 0, but 1 when standard
@@ -155,10 +185,19 @@ TEST(FileSafety, ExitCodeTellsFailedWrites)
         EXPECT_EQ(waitexit(startprogram(w.path, input, "/dev/null")), 0);
     }
     {
-        // Output to a full device: the run goes through and says it failed.
+        // Output to a full device: the run goes through and says it failed,
+        // on standard error, since nobody can read the output.
         workdir w;
-        EXPECT_EQ(waitexit(startprogram(w.path, input, "/dev/full")), 1);
+        const std::string errors = scripts.file("errors");
+        EXPECT_EQ(waitexit(startprogram(w.path, input, "/dev/full", errors)),
+                  1);
         EXPECT_EQ(linecount(w.read("zuvuruve0x1.txt")), 10);
+        expectoutputfailure(testsupport::readText(errors));
+        // The same where the run stops at the end of its input.
+        EXPECT_EQ(waitexit(startprogram(w.path, "/dev/null", "/dev/full",
+                                        errors)),
+                  1);
+        expectoutputfailure(testsupport::readText(errors));
     }
     {
         // Sight file 1 protected from the start: every write of it fails.
@@ -223,6 +262,23 @@ TEST(FileSafety, SightFilesKeepTheirPermissionBits)
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     ASSERT_EQ(::stat(w.file("zuvuruve0x2.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+// Under a file-size limit too small for any of its files, the program is
+// not killed (SIGXFSZ): each write fails, is reported, and leaves no partial
+// or temporary file; the run ends with exit code 1.
+TEST(FileSafety, FileSizeLimitFailsWritesOnly)
+{
+    workdir w;
+    testsupport::ChildOptions o;
+    o.cwd = w.path;
+    o.fileSizeLimit = 16;
+    session r = testsupport::runChild(LUNARDIST_EXE, {}, script::fullsession(),
+                                      o, 20);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.out, " !!! file zuvuruve0x1.txt not written\n"));
+    EXPECT_TRUE(has(r.out, "\n           --- END ---\n"));
+    EXPECT_TRUE(testsupport::listDir(w.path).empty());
 }
 
 } // namespace

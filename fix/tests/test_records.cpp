@@ -6,7 +6,9 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "scripts.h"
@@ -117,6 +119,117 @@ TEST(ResetDialogue, FirstStartReportsMissingFilesAndDeletesDeltaFile)
     // EXAMPLE page.
     EXPECT_FALSE(w.exists("zuvuruve0x0.txt"));
     EXPECT_TRUE(w.exists("zuvuruve0x1.txt"));
+}
+
+// The reset deletes only what the program could also replace: a regular
+// file with a write bit, or a symbolic link (never its target), in a folder
+// that may be written. Anything else stays and is reported as protected,
+// for root as for a user.
+struct resetcase {
+    const char* what;
+    void (*make)(const workdir& w); // what stands under the three names
+    bool deleted;                   // the three names are gone afterwards
+    bool rootonly;
+};
+
+void makefolders(const workdir& w)
+{
+    for (const char* n : {"zuvuruve0x1.txt", "zuvuruve0x2.txt",
+                          "zuvuruve0x0.txt"})
+        ASSERT_EQ(::mkdir(w.file(n).c_str(), 0755), 0);
+}
+
+void makefifos(const workdir& w)
+{
+    for (const char* n : {"zuvuruve0x1.txt", "zuvuruve0x2.txt",
+                          "zuvuruve0x0.txt"})
+        ASSERT_EQ(::mkfifo(w.file(n).c_str(), 0666), 0);
+}
+
+void makedevices(const workdir& w)
+{
+    for (const char* n : {"zuvuruve0x1.txt", "zuvuruve0x2.txt",
+                          "zuvuruve0x0.txt"})
+        ASSERT_EQ(::mknod(w.file(n).c_str(), S_IFCHR | 0666, makedev(1, 3)),
+                  0);
+}
+
+// A short Delta-T table that the start reads without complaint.
+const char* const deltatable = "2020 69.4\n3000 3638\n";
+
+void makeshutfolder(const workdir& w)
+{
+    for (const char* n : {"zuvuruve0x1.txt", "zuvuruve0x2.txt",
+                          "zuvuruve0x0.txt"}) {
+        w.write(n, deltatable);
+        ASSERT_EQ(::chmod(w.file(n).c_str(), 0444), 0);
+    }
+    ASSERT_EQ(::chmod(w.path.c_str(), 0555), 0);
+}
+
+void makelinks(const workdir& w)
+{
+    w.write("target", deltatable);
+    for (const char* n : {"zuvuruve0x1.txt", "zuvuruve0x2.txt",
+                          "zuvuruve0x0.txt"})
+        ASSERT_EQ(::symlink("target", w.file(n).c_str()), 0);
+}
+
+TEST(ResetDialogue, DeletesOnlyWhatItCouldReplace)
+{
+    const resetcase cases[] = {
+        {"folders", makefolders, false, false},
+        {"FIFOs", makefifos, false, false},
+        {"device nodes", makedevices, false, true},
+        {"read-only files in a read-only folder", makeshutfolder, false,
+         false},
+        {"symbolic links", makelinks, true, false},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const resetcase& c : cases) {
+        for (bool asuser : {false, true}) {
+            if ((c.rootonly || asuser) && !root) continue;
+            if (c.rootonly && asuser) continue;
+            const std::string where =
+                std::string(c.what) + (asuser ? " as a user" : "");
+            workdir w;
+            c.make(w);
+            if (asuser) {
+                const std::string cmd = "chown -hR 65534:65534 '" + w.path + "'";
+                ASSERT_EQ(std::system(cmd.c_str()), 0);
+            }
+            testsupport::ChildOptions o;
+            o.cwd = w.path;
+            o.asUser = asuser;
+            // "1", then "2" (the Delta-T file too), then the wait; at the
+            // EXAMPLE page the input ends.
+            session r =
+                testsupport::runChild(LUNARDIST_EXE, {}, "1\n2\n\n", o, 10);
+            ::chmod(w.path.c_str(), 0755);
+            EXPECT_EQ(r.code, 1) << where;
+            const int reported =
+                countof(r.out, " !!! file zuvuruve0x1.txt possibly PROTECTED\n") +
+                countof(r.out, " !!! file zuvuruve0x2.txt possibly PROTECTED\n") +
+                countof(r.out, " !!! file zuvuruve0x0.txt is WRITE PROTECTED\n");
+            EXPECT_EQ(reported, c.deleted ? 0 : 3) << where << "\n" << r.out;
+            for (const char* n : {"zuvuruve0x1.txt", "zuvuruve0x2.txt"}) {
+                struct stat st;
+                const bool stands = ::lstat(w.file(n).c_str(), &st) == 0;
+                // A deleted sight file 1 is made anew at the EXAMPLE page.
+                if (c.deleted && std::string(n) == "zuvuruve0x1.txt")
+                    EXPECT_TRUE(stands && S_ISREG(st.st_mode)) << where;
+                else
+                    EXPECT_EQ(stands, !c.deleted) << n << ": " << where;
+            }
+            if (c.make == makeshutfolder) {
+                EXPECT_EQ(w.read("zuvuruve0x1.txt"), deltatable) << where;
+                EXPECT_EQ(w.read("zuvuruve0x0.txt"), deltatable) << where;
+            }
+            if (c.make == makelinks) {
+                EXPECT_EQ(w.read("target"), deltatable) << where;
+            }
+        }
+    }
 }
 
 TEST(ResetDialogue, CharacterCountsOfTheAnswers)

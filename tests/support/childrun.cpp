@@ -14,6 +14,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -114,6 +116,15 @@ LiveChild::LiveChild(const std::string& program,
         if (infd > STDERR_FILENO && infd != inp[0]) ::close(infd);
         if (options.discardOut && outfd > STDERR_FILENO) ::close(outfd);
         if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+        if (options.fileSizeLimit >= 0) {
+            const rlimit lim = {static_cast<rlim_t>(options.fileSizeLimit),
+                                static_cast<rlim_t>(options.fileSizeLimit)};
+            if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(126);
+        }
+        if (options.asUser && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+             ::setuid(65534) != 0))
+            ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -45,6 +45,10 @@ struct ChildOptions {
     bool captureErr = false; // standard error into ChildResult::err
                              // (otherwise it is the test's standard error)
     bool discardOut = false; // standard output to /dev/null, not captured
+    long fileSizeLimit = -1; // the child's file-size limit in bytes, as
+                             // `ulimit -f` sets it (-1: unchanged)
+    bool asUser = false;     // where the test runs as root: the child drops
+                             // to an unprivileged user (uid and gid 65534)
 };
 
 // A program running as a child process, fed step by step. A child that ends

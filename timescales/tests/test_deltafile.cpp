@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -316,3 +317,91 @@ TEST_F(DeltaFile, EmptyFile)
 }
 
 } // namespace
+
+namespace {
+
+// Edited files of ordinary size and what each gives for a row of years (the
+// years are the driver's arguments; its answers and the rest of the input).
+struct EditedFile {
+    const char* what;
+    std::string text;
+    std::string answers;
+};
+
+std::string manyrows(int from, int step, int count)
+{
+    std::string text;
+    for (int k = 0; k < count; ++k)
+        text += std::to_string(from + k * step) + " " +
+                std::to_string(69 + k * k) + ".5\n";
+    return text;
+}
+
+const std::vector<std::string> probeyears = {
+    "delta0x", "2020", "delta0x", "2031", "delta0x", "2077", "delta0x",
+    "2290",    "delta0x", "2444", "delta0x", "2999", "delta0x", "3000"};
+
+std::vector<EditedFile> editedfiles()
+{
+    return {
+        {"short", "2020 69.4\n2040 70\n3000 80\n",
+         "=> 69.36\n=> 70.6822\n=> 71.13755179\n=> 76.51339286\n=> "
+         "79.15540952\n=> 80.01070417\n=> 80\nrest:x\n"},
+        {"long", manyrows(2020, 10, 60),
+         "=> 69.36\n=> 70.7163\n=> 101.99\n=> 798.5\n=> 0\n=> 0\n=> 0\nrest:x\n"},
+        {"word among the numbers",
+         "2020 69.4\n2030 68.2\n2060 71\nabout 2100 90\n3000 3000\n",
+         "=> 69.36\n=> 68.14156667\n=> 0\n=> 0\n=> 0\n=> 0\n=> 0\nrest:x\n"},
+        {"rows out of order", "2020 69.4\n2100 80\n2050 70\n3000 3000\n",
+         std::string("=> 69.36\n=> 72.45063333\n=> 79.75236667\n") +
+             wrongmessage(2100) +
+             "=> 0\n" + wrongmessage(2100) + "=> 0\n" + wrongmessage(2100) +
+             "=> 0\n" + wrongmessage(2100) + "=> 0\nrest:"},
+        {"default", defaultfile,
+         "=> 69.36\n=> 68.0928\n=> 72.916\n=> 308.0631579\n=> 768.3473682\n=> "
+         "3631.180497\n=> 3638\nrest:x\n"},
+    };
+}
+
+} // namespace
+
+// Edited files of ordinary size give what they always gave, now that the
+// file is read 64 KiB at the most.
+TEST_F(DeltaFile, EditedFilesGiveWhatTheyAlwaysGave)
+{
+    for (const EditedFile& f : editedfiles()) {
+        writeText(filename, f.text);
+        EXPECT_EQ(rundriver(probeyears, "x\n", dir), f.answers) << f.what;
+    }
+}
+
+// Bytes beyond 64 KiB are the end of the file: rows there are never read,
+// and an enormous file (a sparse one of 8 GB, or a link to a file that
+// never ends) costs no more than an ordinary one and cannot exhaust memory.
+TEST_F(DeltaFile, NothingBeyondTheFirst64KiBIsRead)
+{
+    const std::string rows = "2020 69.4\n2040 70\n";
+    const std::string text = rows + std::string(65536 - rows.size() - 3, ' ');
+    // "3000" is cut to "300" at the limit: out of order.
+    writeText(filename, text + "3000 80\n");
+    EXPECT_EQ(rundriver({"delta0x", "2030", "delta0x", "2999"}, "x\n", dir),
+              "=> 70.66\n" + std::string(wrongmessage(2040)) +
+                  "=> 0\nrest:\n");
+    // A row wholly beyond the limit is not there at all.
+    writeText(filename, text + std::string(100, ' ') + "3000 80\n");
+    EXPECT_EQ(rundriver({"delta0x", "2030", "delta0x", "2999"}, "x\n", dir),
+              "=> 70.66\n=> 0\nrest:x\n");
+
+    ASSERT_EQ(unlink(filename), 0);
+    int fd = open(filename, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 8LL << 30), 0);
+    close(fd);
+    EXPECT_EQ(rundriver({"delta0x", "2030"}, "x\n", dir),
+              std::string(wrongmessage(2020)) + "=> 0\nrest:\n");
+
+    ASSERT_EQ(unlink(filename), 0);
+    ASSERT_EQ(symlink("/proc/self/pagemap", filename), 0);
+    const std::string out = rundriver({"delta0x", "2030"}, "x\n", dir);
+    EXPECT_NE(out.find("=> 0\n"), std::string::npos) << out;
+}
