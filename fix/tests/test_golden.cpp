@@ -12,6 +12,8 @@
 // before committing it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -114,8 +116,11 @@ void checkgolden(const std::string& dir, const std::string& file,
     if (updating()) {
         ::mkdir(LUNARDIST_GOLDEN_DIR, 0777);
         ::mkdir(dir.c_str(), 0777);
+        const bool changed = testsupport::readText(path) != got;
         testsupport::writeText(path, got);
         ASSERT_EQ(testsupport::readText(path), got) << "cannot write " << path;
+        std::printf("golden file %s: %s\n", changed ? "rewritten" : "unchanged",
+                    path.c_str());
         return;
     }
     const std::string want = testsupport::readText(path);
