@@ -77,19 +77,25 @@ void installhandler()
         std::memset(&sa, 0, sizeof sa);
         sa.sa_handler = removepending;
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND | SA_RESTART;
+        sa.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
         ::sigaction(sig, &sa, nullptr);
     }
 }
 
-void setpending(const std::string& name)
+// Registers `name` as pending. False (nothing registered) for a name too
+// long for the handler's buffer: such a temporary is not made at all, so
+// that the handler can never remove a file under a cut name.
+bool setpending(const std::string& name)
 {
     installhandler();
     pendingset = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::snprintf(pendingname, sizeof pendingname, "%s", name.c_str());
+    const int n =
+        std::snprintf(pendingname, sizeof pendingname, "%s", name.c_str());
+    if (n < 0 || static_cast<size_t>(n) >= sizeof pendingname) return false;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     pendingset = 1;
+    return true;
 }
 
 void clearpending()
@@ -248,7 +254,7 @@ bool opennamed(const std::string& target, tempfile& t)
 {
     for (int tries = 0; tries < 100; ++tries) {
         t.name = tempname(target);
-        setpending(t.name);
+        if (!setpending(t.name)) return false;
         t.fd = ::open(t.name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
                       0666);
         if (t.fd >= 0) {
@@ -324,7 +330,8 @@ bool linkunnamed(int fd, const char* name)
         emptypath = false;
     }
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    const int n = std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof path) return false;
     if (::linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0)
         return false;
     lastpath = filepath::procfd;
@@ -407,7 +414,10 @@ bool replacefile(const char* name, const std::string& text,
         int res = EEXIST;
         for (int tries = 0; tries < 100 && res == EEXIST; ++tries) {
             t.name = tempname(name);
-            setpending(t.name);
+            if (!setpending(t.name)) {
+                res = renamefailed; // a name too long: nothing was linked
+                break;
+            }
             res = linkrenamehere(t.fd, t.name.c_str(), name);
             clearpending();
         }
