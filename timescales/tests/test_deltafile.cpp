@@ -205,6 +205,29 @@ TEST_F(DeltaFile, FolderNotWritableGivesZero)
     EXPECT_TRUE(testsupport::listDir(dir).empty());
 }
 
+// The same refusals for an unprivileged user in a folder of its own (run
+// where the suite runs as root).
+TEST_F(DeltaFile, RefusalsHoldForAUserToo)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "run as a user already";
+    ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+    writeText(filename, "2020 69.4\n2050 75\n3000 3000\n");
+    ASSERT_EQ(chown(filename, 65534, 65534), 0);
+    ASSERT_EQ(chmod(filename, 0), 0);
+    EXPECT_EQ(rundriver({"delta0x", "2030"}, "", dir, true), "=> 0\nrest:");
+    ASSERT_EQ(unlink(filename), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
+    EXPECT_EQ(rundriver({"delta0x", "2030"}, "", dir, true), "=> 0\nrest:");
+    ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+    EXPECT_TRUE(testsupport::listDir(dir).empty());
+    // The driver does run as that user: in its own folder it creates the
+    // file, which then belongs to it.
+    EXPECT_EQ(rundriver({"delta0x", "2020"}, "", dir, true), "=> 69.36\nrest:");
+    struct stat st;
+    ASSERT_EQ(stat(filename, &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+}
+
 // A FIFO under the file's name is not read (an ordinary open would wait for
 // a writer for ever) and not replaced; nor is a device behind a link.
 TEST_F(DeltaFile, FifoOrDeviceIsNotReadAndNeverBlocks)

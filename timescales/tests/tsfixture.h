@@ -39,13 +39,16 @@ private:
 };
 
 // Runs the driver with `args` in folder `cwd`, feeding `input` to its
-// standard input; returns what it wrote to standard output, followed by
+// standard input (where the test runs as root and `asuser` is set, as an
+// unprivileged user); returns what it wrote to standard output, followed by
 // "<driver failed>" unless it ended with exit code 0.
 inline std::string rundriver(const std::vector<std::string>& args,
-                             const std::string& input, const std::string& cwd)
+                             const std::string& input, const std::string& cwd,
+                             bool asuser = false)
 {
     testsupport::ChildOptions o;
     o.cwd = cwd;
+    o.asUser = asuser;
     const testsupport::ChildResult r =
         testsupport::runChild(TSDRIVER, args, input, o, 60.0);
     return r.code == 0 ? r.out : r.out + "<driver failed>";
