@@ -282,3 +282,34 @@ TEST(FileSafety, FileSizeLimitFailsWritesOnly)
 }
 
 } // namespace
+
+namespace {
+
+// A run as root in the navigator's folder leaves the sight files the
+// navigator's, so that the navigator's own next run can still write them.
+TEST(FileSafety, RootRunKeepsTheNavigatorsFiles)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    workdir w;
+    runsession(w, script::fullsession(), 20);
+    for (const char* name : {"zuvuruve0x1.txt", "zuvuruve0x2.txt"})
+        ASSERT_EQ(::chown(w.file(name).c_str(), 65534, 65534), 0) << name;
+    ASSERT_EQ(::chown(w.path.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(runsession(w, script::fullsession(), 20).code, 0);
+    for (const char* name : {"zuvuruve0x1.txt", "zuvuruve0x2.txt"}) {
+        struct stat st;
+        ASSERT_EQ(::stat(w.file(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u) << name;
+        EXPECT_EQ(st.st_gid, 65534u) << name;
+    }
+    // The navigator's next run writes them without complaint.
+    testsupport::ChildOptions o;
+    o.cwd = w.path;
+    o.asUser = true;
+    session r = testsupport::runChild(LUNARDIST_EXE, {},
+                                      script::fullsession(), o, 20);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(has(r.out, "not written"));
+}
+
+} // namespace
