@@ -110,6 +110,11 @@ void condiscard()
 
 bool coneof() { return ateof; }
 
+bool conemptyline(const char* line)
+{
+    return line[0] == '\0' || (line[0] == '\n' && line[1] == '\0');
+}
+
 // ---------------------------------------------------------------------------
 // Number-picking line readers
 // ---------------------------------------------------------------------------
@@ -135,14 +140,14 @@ bool isdelim(char c) { return c == ' ' || c == ',' || c == ';'; }
 
 // Reads a new line for position 1 and saves it. Returns the token at
 // position n of the saved line (cut out in place, NUL-terminated), or null
-// when the default stands: an empty line (at most its line end) or end of
+// when the default stands: an empty line (nothing but its line end) or end of
 // input at position 1, or fewer tokens than n.
 const char* picktoken(NumLine& st, int n)
 {
     if (n <= 1) {
         conreadline(st.str1, NUMLINEMAX);
         std::strcpy(st.str2, st.str1);
-        if (std::strlen(st.str1) <= 1) return nullptr;
+        if (conemptyline(st.str1)) return nullptr;
         n = 1;
     }
     st.stringin[0] = ' ';
@@ -281,7 +286,7 @@ int istop(int def)
     conreadline(line, ISTOPLINEMAX);
     std::fputs(" \n", stdout);
     int answer = def;
-    if (std::strlen(line) > 1) {
+    if (!conemptyline(line)) {
         if (!parseinteger(line, answer)) answer = 0;
     }
     return answer == 0 ? 0 : 1;

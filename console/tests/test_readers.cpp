@@ -31,6 +31,10 @@ std::string num2(double a, double b)
 }
 std::string inum(int v) { return "=" + std::to_string(v) + "\n"; }
 
+// What the stop question writes before its result.
+const std::string stopprompt = "  \n <<<<<< Enter 0 to STOP, or hit [ENTER] "
+                               ">>>>>> \n              Input:  \n";
+
 std::string transcript(const Args& args, const std::string& input)
 {
     const ChildResult r = testsupport::runChild(CONSOLE_DRIVER, args, input);
@@ -314,8 +318,6 @@ TEST(Skip, PageSeparator)
 
 TEST(Istop, Answers)
 {
-    const std::string prompt =
-        "  \n <<<<<< Enter 0 to STOP, or hit [ENTER] >>>>>> \n              Input:  \n";
     struct C {
         int def;
         std::string input;
@@ -332,12 +334,12 @@ TEST(Istop, Answers)
         runs.push_back({"istop input " + c.input,
                         {"istop " + std::to_string(c.def)},
                         c.input,
-                        prompt + inum(c.want)});
+                        stopprompt + inum(c.want)});
     // At most 21 characters are taken; the rest is the next read's.
     runs.push_back({"21 characters",
                     {"istop 1", "parsenth 1 -1"},
                     std::string(21, '0') + "1234\n",
-                    prompt + "=0\n=1234\n"});
+                    stopprompt + "=0\n=1234\n"});
     checkAll(runs);
 }
 
@@ -494,6 +496,28 @@ TEST(EndOfInput, NoStaleLineAfterTheEnd)
         "=3 [ab\\n]\n=2 [cd]\n=0\n=0 []\n=1\n",
         transcript({"readline 5", "readline 5", "eof", "readline 5", "eof"},
                    "ab\ncd"));
+}
+
+TEST(EndOfInput, LastLineWithoutLineEndIsTheAnswer)
+{
+    // A line ended by the end of input counts with what it holds, even a
+    // single character, in every reader; only a line of nothing but its line
+    // end keeps the default. The end of input is met by the read after it.
+    checkAll({
+        {"parsenth", {"parsenth 1 -1", "eof", "parsenth 1 -2", "eof"}, "9",
+         "=9\n=0\n=-2\n=1\n"},
+        {"parse4nth", {"parse4nth 0 1 -1"}, "5", "=5\n"},
+        {"parsefd", {"parsefd 1 -1"}, "7", num(7)},
+        {"text", {"parsenth 1 -1"}, "x", "=0\n"},
+        {"stop question", {"istop 1"}, "0", stopprompt + "=0\n"},
+        {"prompted", {"lies1 -1 1"}, "3", num(3)},
+        {"line end alone", {"parsenth 1 -1", "eof", "parsenth 1 -2", "eof"},
+         "\n", "=-1\n=0\n=-2\n=1\n"},
+        {"line end alone, stop question", {"istop 0", "eof"}, "\n",
+         stopprompt + "=0\n=0\n"},
+        {"after a whole line", {"parsenth 1 -1", "parsenth 1 -2"}, "4\n9",
+         "=4\n=9\n"},
+    });
 }
 
 TEST(Discard, PipeKeepsTheFollowingLines)
