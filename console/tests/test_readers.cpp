@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -440,11 +439,12 @@ TEST(CrLf, LoneCrAndLineLimits)
 
 TEST(CrLf, WaitTakesAnLfThatComesLater)
 {
-    // The CR and its LF arrive in separate writes: the wait still takes
-    // both, and the next line read gets the answer, not an empty line.
+    // The LF is typed only once the driver has taken the CR and waits for
+    // more, so it comes by a read of its own: the wait still takes both, and
+    // the next line read gets the answer, not an empty line.
     LiveChild c(CONSOLE_DRIVER, {"readchar", "parsenth 1 -1"});
     c.type("\r");
-    usleep(200 * 1000);
+    ASSERT_TRUE(c.waitIdle()) << c.out();
     c.type("\n7\r\n");
     const ChildResult r = c.finish();
     EXPECT_EQ(0, r.code);
