@@ -520,6 +520,30 @@ TEST(EndOfInput, LastLineWithoutLineEndIsTheAnswer)
     });
 }
 
+TEST(EndOfInput, NonBlockingPipeIsWaitedFor)
+{
+    // Standard input a non-blocking pipe, empty whenever the driver reads:
+    // at the first read, in the middle of a line, and when it looks for the
+    // LF behind a CR. Each read waits for the script instead of taking the
+    // empty pipe for the end of input; the end comes when the pipe closes.
+    testsupport::ChildOptions nonblocking;
+    nonblocking.nonblockingInput = true;
+    LiveChild c(CONSOLE_DRIVER,
+                {"eof", "parsenth 1 -1", "readchar", "parsenth 1 -1",
+                 "lies1 -1 1", "readline 9", "eof"},
+                nonblocking);
+    ASSERT_TRUE(c.waitFor("=0\n"));
+    ASSERT_TRUE(c.waitIdle()) << c.out();
+    c.type("4");
+    ASSERT_TRUE(c.waitIdle()) << c.out();
+    c.type("2\n\r");
+    ASSERT_TRUE(c.waitIdle()) << c.out();
+    c.type("\n7\r\n8");
+    const ChildResult r = c.finish();
+    EXPECT_EQ(0, r.code);
+    EXPECT_EQ("=0\n=42\n=10\n=7\n" + num(8) + "=0 []\n=1\n", r.out);
+}
+
 TEST(Discard, PipeKeepsTheFollowingLines)
 {
     EXPECT_EQ(
