@@ -24,10 +24,10 @@ bool sawend = false; // standard input has ended (or failed): never read again
 bool ateof = false;  // a read has come back empty because of that
 
 // Refills the buffer; false at end of input or after a read error, which
-// is then remembered for good. A look-ahead (`lookahead` set) that finds
-// nothing yet on a non-blocking standard input leaves it at that: having
-// nothing queued is not the end of input.
-bool fill(bool lookahead = false)
+// is then remembered for good. A non-blocking standard input that has
+// nothing queued yet is waited for (poll) and read again: having nothing
+// yet is not the end of input.
+bool fill()
 {
     if (sawend) return false;
     for (;;) {
@@ -38,8 +38,11 @@ bool fill(bool lookahead = false)
             return true;
         }
         if (r < 0 && errno == EINTR) continue;
-        if (lookahead && r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return false;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A hang-up or an error shows up in the next read.
+            pollfd p = {STDIN_FILENO, POLLIN, 0};
+            if (poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+        }
         sawend = true;
         inpos = inlen = 0;
         return false;
@@ -49,8 +52,9 @@ bool fill(bool lookahead = false)
 // After a CR has been taken: true when the next byte is an LF, which is then
 // taken too, so that CR-LF counts as one line end. Any other byte stays
 // pending. Where the buffer is empty, a pipe or a file is read on (a script
-// sends its LF right behind the CR), while a terminal is only asked for what
-// is already queued, so that a wait never hangs on a key that is not coming.
+// sends its LF right behind the CR; a non-blocking pipe is waited for like a
+// blocking one), while a terminal is only asked for what is already queued,
+// so that a wait never hangs on a key that is not coming.
 bool takelfaftercr()
 {
     if (inpos >= inlen) {
@@ -59,7 +63,7 @@ bool takelfaftercr()
             pollfd p = {STDIN_FILENO, POLLIN, 0};
             if (poll(&p, 1, 0) <= 0) return false;
         }
-        if (!fill(true)) return false;
+        if (!fill()) return false;
     }
     if (inbuf[inpos] != '\n') return false;
     ++inpos;
@@ -110,6 +114,11 @@ void condiscard()
 
 bool coneof() { return ateof; }
 
+bool conemptyline(const char* line)
+{
+    return line[0] == '\0' || (line[0] == '\n' && line[1] == '\0');
+}
+
 // ---------------------------------------------------------------------------
 // Number-picking line readers
 // ---------------------------------------------------------------------------
@@ -135,14 +144,14 @@ bool isdelim(char c) { return c == ' ' || c == ',' || c == ';'; }
 
 // Reads a new line for position 1 and saves it. Returns the token at
 // position n of the saved line (cut out in place, NUL-terminated), or null
-// when the default stands: an empty line (at most its line end) or end of
+// when the default stands: an empty line (nothing but its line end) or end of
 // input at position 1, or fewer tokens than n.
 const char* picktoken(NumLine& st, int n)
 {
     if (n <= 1) {
         conreadline(st.str1, NUMLINEMAX);
         std::strcpy(st.str2, st.str1);
-        if (std::strlen(st.str1) <= 1) return nullptr;
+        if (conemptyline(st.str1)) return nullptr;
         n = 1;
     }
     st.stringin[0] = ' ';
@@ -281,7 +290,7 @@ int istop(int def)
     conreadline(line, ISTOPLINEMAX);
     std::fputs(" \n", stdout);
     int answer = def;
-    if (std::strlen(line) > 1) {
+    if (!conemptyline(line)) {
         if (!parseinteger(line, answer)) answer = 0;
     }
     return answer == 0 ? 0 : 1;

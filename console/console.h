@@ -44,6 +44,12 @@ void condiscard();
 // True once a read has met end of standard input (or a read error).
 bool coneof();
 
+// True for an answer that keeps a reader's default: a line of nothing but
+// its line end, or nothing at all (the read met the end of input). A last
+// line ended by the end of input is an answer with the characters it holds,
+// even a single one ("9").
+bool conemptyline(const char* line);
+
 // ---------------------------------------------------------------------------
 // Number-picking line readers
 // ---------------------------------------------------------------------------

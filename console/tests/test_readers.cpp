@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,6 +29,10 @@ std::string num2(double a, double b)
     return s;
 }
 std::string inum(int v) { return "=" + std::to_string(v) + "\n"; }
+
+// What the stop question writes before its result.
+const std::string stopprompt = "  \n <<<<<< Enter 0 to STOP, or hit [ENTER] "
+                               ">>>>>> \n              Input:  \n";
 
 std::string transcript(const Args& args, const std::string& input)
 {
@@ -314,8 +317,6 @@ TEST(Skip, PageSeparator)
 
 TEST(Istop, Answers)
 {
-    const std::string prompt =
-        "  \n <<<<<< Enter 0 to STOP, or hit [ENTER] >>>>>> \n              Input:  \n";
     struct C {
         int def;
         std::string input;
@@ -332,12 +333,12 @@ TEST(Istop, Answers)
         runs.push_back({"istop input " + c.input,
                         {"istop " + std::to_string(c.def)},
                         c.input,
-                        prompt + inum(c.want)});
+                        stopprompt + inum(c.want)});
     // At most 21 characters are taken; the rest is the next read's.
     runs.push_back({"21 characters",
                     {"istop 1", "parsenth 1 -1"},
                     std::string(21, '0') + "1234\n",
-                    prompt + "=0\n=1234\n"});
+                    stopprompt + "=0\n=1234\n"});
     checkAll(runs);
 }
 
@@ -438,11 +439,12 @@ TEST(CrLf, LoneCrAndLineLimits)
 
 TEST(CrLf, WaitTakesAnLfThatComesLater)
 {
-    // The CR and its LF arrive in separate writes: the wait still takes
-    // both, and the next line read gets the answer, not an empty line.
+    // The LF is typed only once the driver has taken the CR and waits for
+    // more, so it comes by a read of its own: the wait still takes both, and
+    // the next line read gets the answer, not an empty line.
     LiveChild c(CONSOLE_DRIVER, {"readchar", "parsenth 1 -1"});
     c.type("\r");
-    usleep(200 * 1000);
+    ASSERT_TRUE(c.waitIdle()) << c.out();
     c.type("\n7\r\n");
     const ChildResult r = c.finish();
     EXPECT_EQ(0, r.code);
@@ -494,6 +496,52 @@ TEST(EndOfInput, NoStaleLineAfterTheEnd)
         "=3 [ab\\n]\n=2 [cd]\n=0\n=0 []\n=1\n",
         transcript({"readline 5", "readline 5", "eof", "readline 5", "eof"},
                    "ab\ncd"));
+}
+
+TEST(EndOfInput, LastLineWithoutLineEndIsTheAnswer)
+{
+    // A line ended by the end of input counts with what it holds, even a
+    // single character, in every reader; only a line of nothing but its line
+    // end keeps the default. The end of input is met by the read after it.
+    checkAll({
+        {"parsenth", {"parsenth 1 -1", "eof", "parsenth 1 -2", "eof"}, "9",
+         "=9\n=0\n=-2\n=1\n"},
+        {"parse4nth", {"parse4nth 0 1 -1"}, "5", "=5\n"},
+        {"parsefd", {"parsefd 1 -1"}, "7", num(7)},
+        {"text", {"parsenth 1 -1"}, "x", "=0\n"},
+        {"stop question", {"istop 1"}, "0", stopprompt + "=0\n"},
+        {"prompted", {"lies1 -1 1"}, "3", num(3)},
+        {"line end alone", {"parsenth 1 -1", "eof", "parsenth 1 -2", "eof"},
+         "\n", "=-1\n=0\n=-2\n=1\n"},
+        {"line end alone, stop question", {"istop 0", "eof"}, "\n",
+         stopprompt + "=0\n=0\n"},
+        {"after a whole line", {"parsenth 1 -1", "parsenth 1 -2"}, "4\n9",
+         "=4\n=9\n"},
+    });
+}
+
+TEST(EndOfInput, NonBlockingPipeIsWaitedFor)
+{
+    // Standard input a non-blocking pipe, empty whenever the driver reads:
+    // at the first read, in the middle of a line, and when it looks for the
+    // LF behind a CR. Each read waits for the script instead of taking the
+    // empty pipe for the end of input; the end comes when the pipe closes.
+    testsupport::ChildOptions nonblocking;
+    nonblocking.nonblockingInput = true;
+    LiveChild c(CONSOLE_DRIVER,
+                {"eof", "parsenth 1 -1", "readchar", "parsenth 1 -1",
+                 "lies1 -1 1", "readline 9", "eof"},
+                nonblocking);
+    ASSERT_TRUE(c.waitFor("=0\n"));
+    ASSERT_TRUE(c.waitIdle()) << c.out();
+    c.type("4");
+    ASSERT_TRUE(c.waitIdle()) << c.out();
+    c.type("2\n\r");
+    ASSERT_TRUE(c.waitIdle()) << c.out();
+    c.type("\n7\r\n8");
+    const ChildResult r = c.finish();
+    EXPECT_EQ(0, r.code);
+    EXPECT_EQ("=0\n=42\n=10\n=7\n" + num(8) + "=0 []\n=1\n", r.out);
 }
 
 TEST(Discard, PipeKeepsTheFollowingLines)

@@ -194,6 +194,23 @@ TEST(FinalMenu, NextRunReadsTheLunarDistance)
                     "###> [Default: 50 30.00 ] Input: "));
 }
 
+// The 9 that stops, as the last answer of a script without a line end
+// behind it, stops as with one: the final write, the closing block and exit
+// code 0, to the same transcript and files.
+TEST(FinalMenu, StopWithoutLineEndAtTheEndOfInput)
+{
+    workdir withlf, without;
+    const session want = runsession(withlf, script::tofirstfix() + "9\n", 20);
+    const session r = runsession(without, script::tofirstfix() + "9", 20);
+    ASSERT_FALSE(r.timedout);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(has(r.out, "\n>> fixed: write zuvuruve0x1.txt \n"));
+    EXPECT_TRUE(r.out == want.out) << "transcripts differ";
+    for (const char* f : {"zuvuruve0x1.txt", "zuvuruve0x2.txt"})
+        EXPECT_EQ(without.read(f), withlf.read(f)) << f;
+    EXPECT_EQ(lineof(without.read("zuvuruve0x1.txt"), 10), "48.116667 1 ");
+}
+
 TEST(FinalMenu, EndOfInputInTheAutomaticLoop)
 {
     workdir w;

@@ -17,6 +17,7 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -61,6 +62,17 @@ void drain(int& fd, std::string& into)
     }
 }
 
+// The state letter of process `pid` in /proc/PID/stat (the field after the
+// command name in parentheses): 'S' asleep in an interruptible wait, 'Z'
+// ended; 0 when there is no such process.
+char procstate(int pid)
+{
+    const std::string stat =
+        readText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t p = stat.rfind(')');
+    return p != std::string::npos && p + 2 < stat.size() ? stat[p + 2] : 0;
+}
+
 } // namespace
 
 LiveChild::LiveChild(const std::string& program,
@@ -88,6 +100,7 @@ LiveChild::LiveChild(const std::string& program,
     if (ready && options.input == Input::Pipe) {
         ready = ::pipe2(inp, O_CLOEXEC) == 0;
         in_ = inp[1];
+        if (ready && options.nonblockingInput) nonblocking(inp[0]);
     } else if (ready && terminal_) {
         in_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         ready = in_ >= 0 && ::grantpt(in_) == 0 && ::unlockpt(in_) == 0 &&
@@ -210,6 +223,24 @@ bool LiveChild::waitNext(const std::string& text, double seconds)
         if (Clock::now() >= until || !pump(50)) {
             if (out_.find(text, cursor_) == std::string::npos) return false;
         }
+    }
+}
+
+bool LiveChild::waitIdle(double seconds)
+{
+    if (pid_ <= 0 || reaped_ || terminal_ || in_ < 0) return false;
+    const auto until = after(seconds);
+    for (;;) {
+        const char state = procstate(pid_);
+        if (state == 'Z' || state == 0) return false;
+        int queued = -1;
+        if (state == 'S' && ::ioctl(in_, FIONREAD, &queued) == 0 &&
+            queued == 0)
+            return true;
+        if (Clock::now() >= until) return false;
+        // The output is read meanwhile, so that the child never sleeps on a
+        // full output pipe.
+        if (!pump(1)) ::poll(nullptr, 0, 1);
     }
 }
 

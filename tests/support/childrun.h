@@ -49,6 +49,9 @@ struct ChildOptions {
                              // `ulimit -f` sets it (-1: unchanged)
     bool asUser = false;     // where the test runs as root: the child drops
                              // to an unprivileged user (uid and gid 65534)
+    bool nonblockingInput = false; // with Input::Pipe: the child's end of the
+                                   // pipe is non-blocking (O_NONBLOCK), as
+                                   // some launchers leave it
 };
 
 // A program running as a child process, fed step by step. A child that ends
@@ -72,6 +75,14 @@ public:
     // The same, but only after the place where the previous waitNext matched;
     // on success the next search starts behind this match.
     bool waitNext(const std::string& text, double seconds = 10.0);
+
+    // With a piped standard input: waits at most `seconds` until the child
+    // has taken everything typed so far off the pipe and is asleep in the
+    // system, that is, waiting for more input (when all it does is reading
+    // standard input and writing its output). False when the child ends
+    // first, on timeout, or without a piped input. So the next text typed
+    // reaches the child by a read of its own.
+    bool waitIdle(double seconds = 10.0);
 
     // Ends a piped standard input, reads the rest of the output (at most
     // `seconds`) and waits for the exit (at most `seconds` more), killing a
