@@ -14,7 +14,8 @@ void eofcheck()
     // Prompts end without a line end, so the stop line starts a line of its
     // own.
     std::printf("\n !!! end of input: run stopped\n");
-    std::fflush(stdout);
+    // The exit code is 1 whether this last write succeeds or not.
+    (void)std::fflush(stdout);
     std::exit(1);
 }
 
