@@ -199,6 +199,8 @@ double parsefd(int n, double def)
 // ---------------------------------------------------------------------------
 // Prompted readers and the page separator
 // ---------------------------------------------------------------------------
+// The results of the writes to standard output are not looked at here: the
+// program checks standard output once, at the end of the run.
 
 namespace {
 
@@ -207,8 +209,7 @@ const int PROMPTLINEMAX = 59;
 const int ISTOPLINEMAX = 21;
 
 char lies1str[PROMPTLINEMAX + 1];
-char lies2str[PROMPTLINEMAX + 1];
-char lies20str[PROMPTLINEMAX + 1];
+char readtwostr[PROMPTLINEMAX + 1];
 
 // Up to two numbers at the start of the line, each after optional white
 // space; the scan stops at the first missing number.
@@ -219,6 +220,23 @@ void scantwo(const char* line, double& a, double& b)
     if (!parsedecimal(line, v, &end)) return;
     a = v;
     if (parsedecimal(end, v)) b = v;
+}
+
+// The two-number read of lies2 and lies20: the prompt with the defaults (as
+// whole degrees and minutes to two decimals, or both with six decimals), one
+// line, and the numbers at its start; a missing number keeps its default.
+void readtwo(bool degmin, double defdeg, double defmin, double& deg,
+             double& min)
+{
+    if (degmin)
+        std::printf("[Default: %.0f %.2f ] ", defdeg, defmin);
+    else
+        std::printf("[Default: %f %f ] ", defdeg, defmin);
+    std::printf("Input: ");
+    conreadline(readtwostr, PROMPTLINEMAX);
+    deg = defdeg;
+    min = defmin;
+    scantwo(readtwostr, deg, min);
 }
 
 } // namespace
@@ -242,12 +260,8 @@ void lies1(int mode, double def, double& out)
 
 void lies2(double defdeg, double defmin, double& deg, double& min)
 {
-    std::printf("[Default: %.0f %.2f ] ", defdeg, defmin);
-    std::printf("Input: ");
-    conreadline(lies2str, PROMPTLINEMAX);
-    double d = defdeg;
-    double m = defmin;
-    scantwo(lies2str, d, m);
+    double d, m;
+    readtwo(true, defdeg, defmin, d, m);
     // The minutes take the sign of the degrees. A minus typed on zero
     // degrees ("-0 30") marks a value below one degree as negative: it goes
     // to the minutes, and the degrees become a plain zero.
@@ -264,31 +278,28 @@ void lies2(double defdeg, double defmin, double& deg, double& min)
 int skip(int n)
 {
     if (n <= 0) return 0;
-    std::fputs(" >skip> \n", stdout);
-    for (int i = 0; i < n; ++i) std::fputs(" \n", stdout);
+    (void)std::fputs(" >skip> \n", stdout);
+    for (int i = 0; i < n; ++i) (void)std::fputs(" \n", stdout);
     return n;
 }
 
 void lies20(double defdeg, double defmin, double& deg, double& min)
 {
-    std::printf("[Default: %f %f ] ", defdeg, defmin);
-    std::printf("Input: ");
-    conreadline(lies20str, PROMPTLINEMAX);
-    double d = defdeg;
-    double m = defmin;
-    scantwo(lies20str, d, m);
+    double d, m;
+    readtwo(false, defdeg, defmin, d, m);
     deg = d;
     min = m;
 }
 
 int istop(int def)
 {
-    std::fputs("  \n", stdout);
-    std::fputs(" <<<<<< Enter 0 to STOP, or hit [ENTER] >>>>>> \n", stdout);
-    std::fputs("              Input: ", stdout);
+    (void)std::fputs("  \n", stdout);
+    (void)std::fputs(" <<<<<< Enter 0 to STOP, or hit [ENTER] >>>>>> \n",
+                     stdout);
+    (void)std::fputs("              Input: ", stdout);
     char line[ISTOPLINEMAX + 1];
     conreadline(line, ISTOPLINEMAX);
-    std::fputs(" \n", stdout);
+    (void)std::fputs(" \n", stdout);
     int answer = def;
     if (!conemptyline(line)) {
         if (!parseinteger(line, answer)) answer = 0;
@@ -298,12 +309,13 @@ int istop(int def)
 
 void spaces()
 {
-    for (int i = 0; i < 30; ++i) std::fputs(" \n", stdout);
+    for (int i = 0; i < 30; ++i) (void)std::fputs(" \n", stdout);
 }
 
 void pausx()
 {
-    std::fputs(" \n \n", stdout);
-    std::fputs("                    hit [enter] to continue...\n", stdout);
+    (void)std::fputs(" \n \n", stdout);
+    (void)std::fputs("                    hit [enter] to continue...\n",
+                     stdout);
     conreadchar();
 }

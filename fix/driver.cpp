@@ -20,8 +20,8 @@ bool outputwritten()
     const bool flushed = std::fflush(stdout) == 0;
     const int err = errno;
     if (flushed && !std::ferror(stdout)) return true;
-    std::fprintf(stderr, "lunardist: cannot write standard output: %s\n",
-                 err != 0 ? std::strerror(err) : "write error");
+    (void)std::fprintf(stderr, "lunardist: cannot write standard output: %s\n",
+                       err != 0 ? std::strerror(err) : "write error");
     return false;
 }
 
@@ -33,7 +33,9 @@ void eofcheck()
     // Prompts end without a line end, so the stop line starts a line of its
     // own.
     std::printf("\n !!! end of input: run stopped\n");
-    outputwritten();
+    // The exit code is 1 whether this last write succeeds or not; a failed
+    // output is still told on standard error.
+    (void)outputwritten();
     std::exit(1);
 }
 

@@ -15,6 +15,26 @@
 
 namespace {
 
+// The years the date page takes: a year typed outside them is set to the
+// nearer limit.
+const int firstyear = -1999;
+const int lastyear = 5999;
+// The years of high precision: for a year outside them the date page warns
+// that the results are less precise (Delta-T, which the places depend on,
+// is known less well there).
+const int precisefirstyear = 1500;
+const int preciselastyear = 2500;
+// The last year that holds Julian-calendar dates: julday takes dates up to
+// 1582-10-04 in the Julian calendar, so the date page notes it for this year
+// and every earlier one.
+const int julianlastyear = 1582;
+// The highest eye above the sea that the page takes, metres.
+const double maxeye = 40.0;
+// Added to the degrees of the sextant altitude before they are cut to whole
+// degrees, so that degrees typed a hair below a whole number (23.999999999)
+// count as that whole number.
+const double wholedegslack = 0.00000001;
+
 void titleline() { std::printf(" Astro-Navigation by LUNAR DISTANCE \n"); }
 
 void header1(int obsno)
@@ -178,11 +198,11 @@ void datepage(fixstate& s)
                 w.day);
     std::printf("                            Year Month Day\n");
     askthree(s, w.year, w.month, w.day);
-    if (w.year < -1999) w.year = -1999;
-    if (w.year > 5999) w.year = 5999;
-    if (w.year < 1500 || w.year > 2500)
+    if (w.year < firstyear) w.year = firstyear;
+    if (w.year > lastyear) w.year = lastyear;
+    if (w.year < precisefirstyear || w.year > preciselastyear)
         std::printf(" Year outside the range of high precision!\n");
-    if (w.year <= 1582) {
+    if (w.year <= julianlastyear) {
         std::printf("\n Dates before 1582-OCT-5 are JULIAN calender\n");
         conreadchar();
         eofcheck();
@@ -233,8 +253,7 @@ void sightinstant(fixstate& s)
         julday(w.year, w.month, w.day, w.hour, w.minute, w.second);
     s.red.gmst = green0mean(jdut);
     double eps0;
-    Nutation((jdut - 2451545.0) / 36525.0, s.red.dpsi, s.red.deps, eps0,
-             s.red.eps);
+    Nutation(julcent(jdut), s.red.dpsi, s.red.deps, eps0, s.red.eps);
     const sightrec& r = s.rec.sight1;
     s.fix.jdstart = julday(r.year, r.month, r.day, r.hour, r.minute, r.second);
     if (s.obsno != 1) s.fix.jdend = s.fix.jdstart;
@@ -319,7 +338,8 @@ void icpage(fixstate& s)
     }
 }
 
-// Height of eye: read for sight 1 (clamped to 0 .. 40 m), shown for sight 2.
+// Height of eye: read for sight 1 (clamped to 0 .. maxeye metres), shown for
+// sight 2.
 void eyepage(fixstate& s)
 {
     const sightrec& w = s.rec.worksight;
@@ -336,7 +356,7 @@ void eyepage(fixstate& s)
         eofcheck();
     }
     if (s.set.eye < 0.0) s.set.eye = 0.0;
-    if (s.set.eye > 40.0) s.set.eye = 40.0;
+    if (s.set.eye > maxeye) s.set.eye = maxeye;
 }
 
 // Sextant altitude, and its decimal value for the reduction.
@@ -352,7 +372,7 @@ void sextantpage(fixstate& s)
                 w.hsmin);
     std::printf("                          +-Degrees  Min.\n");
     const double hdeg = askdegmin(s, w.hsdeg, w.hsmin, w.hsmin);
-    s.red.hs = std::floor(hdeg + 0.00000001) + w.hsmin / 60.0;
+    s.red.hs = std::floor(hdeg + wholedegslack) + w.hsmin / 60.0;
 }
 
 } // namespace

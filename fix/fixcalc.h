@@ -4,17 +4,22 @@
 #ifndef FIX_FIXCALC_H
 #define FIX_FIXCALC_H
 
+#include "planets/planets.h"
+
 // Body codes of the sights: the Sun's and the Moon's lower and upper limb,
-// the four planets and a catalogue star.
+// the four planets (the codes of the planets' library) and a catalogue star.
 constexpr int bodysunlower = 0;
 constexpr int bodysunupper = 1;
 constexpr int bodymoonlower = 2;
 constexpr int bodymoonupper = 3;
-constexpr int bodyvenus = 4;
-constexpr int bodymars = 5;
-constexpr int bodyjupiter = 6;
-constexpr int bodysaturn = 7;
+constexpr int bodyvenus = planetvenus;
+constexpr int bodymars = planetmars;
+constexpr int bodyjupiter = planetjupiter;
+constexpr int bodysaturn = planetsaturn;
 constexpr int bodystar = 8;
+static_assert(bodyvenus == 4 && bodymars == 5 && bodyjupiter == 6 &&
+                  bodysaturn == 7,
+              "the planets' codes as the body menu shows them");
 
 inline bool issun(int body)
 {

@@ -63,4 +63,7 @@ void copyposition(sightrec& to, const sightrec& from)
     to.lonmin = from.lonmin;
 }
 
-bool displayable(double x) { return std::isfinite(x) && std::fabs(x) <= 1.0e9; }
+bool displayable(double x)
+{
+    return std::isfinite(x) && std::fabs(x) <= displaymax;
+}

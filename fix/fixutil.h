@@ -51,8 +51,12 @@ void degmin(double x, int& deg, double& min);
 // Whole degrees, whole minutes and decimal seconds of an angle.
 void degminsec(double x, int& deg, int& min, double& sec);
 
+// The largest size of a value the pages show: its whole degrees (or other
+// whole units) still fit an int (up to about 2.1e9) exactly.
+constexpr double displaymax = 1.0e9;
+
 // A value fit for the pages and their whole-unit conversions: finite and
-// at most 1e9 in size.
+// at most displaymax in size.
 bool displayable(double x);
 
 // After an error message: waits for ENTER, then a new start from sight 1

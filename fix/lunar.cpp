@@ -22,6 +22,9 @@ const double fallbackdeg = 2.0;
 const double azlimit = 150.0;
 // The corrected time may lie at most this far from the entered time (hours).
 const double runaway = 12.0;
+// Nor beyond this many hours (more than a century) from the start of the
+// day, whatever time was entered.
+const double maxhours = 1.0e6;
 
 // The distance dialogue: limb, side and the measured distance. Returns false
 // after the azimuth error (the pass then ends).
@@ -132,7 +135,7 @@ bool correctcycle(fixstate& s, double sd2, double tref)
     // A wrong side answer makes the correction run away; stop before the
     // hour leaves any sensible range.
     if (!std::isfinite(l.t1) || std::fabs(l.t1 - tref) > runaway ||
-        std::fabs(l.t1) > 1.0e6)
+        std::fabs(l.t1) > maxhours)
         return false;
     return true;
 }

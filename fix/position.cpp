@@ -15,6 +15,10 @@
 
 namespace {
 
+// The whole degrees of the fix latitude are compared with this: 90 of them
+// (a fix at a pole) make the page ask for another position estimate.
+const double polelatdeg = 89.9;
+
 // An intercept point at a pole or a fix that cannot be computed: message,
 // wait, and a new start with the time correction and the distance cleared.
 stage fixerror(fixstate& s)
@@ -90,7 +94,7 @@ void printresult(const fixstate& s, int riseh, int risem, int seth, int setm,
     degmin(s.fix.fixlon, d, dm);
     std::printf("    Longitude = %4d deg %5.2f' \n", d, dm);
     if (conv) line(" This is actual POSITION, deviat.< 0.1nm");
-    if (std::abs(latd) > 89.9)
+    if (std::abs(latd) > polelatdeg)
         line(" !!! Position-estimate should be changed !!!");
     if (s.badlop != 0) {
         line(" !!! Observations not independent !!!");

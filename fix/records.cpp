@@ -76,7 +76,8 @@ void appendf(std::string& out, const char* fmt, ...)
     }
     std::string big(static_cast<size_t>(n) + 1, '\0');
     va_start(ap, fmt);
-    std::vsnprintf(&big[0], big.size(), fmt, ap);
+    // The same text again, into a buffer of the length the first call gave.
+    (void)std::vsnprintf(&big[0], big.size(), fmt, ap);
     va_end(ap);
     out.append(big.data(), static_cast<size_t>(n));
 }

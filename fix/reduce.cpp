@@ -66,6 +66,13 @@ void printalt(const char* text, double x)
 // minutes.
 const int polaris = 43;
 
+// Intercepts (nautical miles) from which on the measured values are taken
+// as wrong and the page says so instead of the distance: on the result page
+// of a sight (1999 miles, some 33 degrees of altitude) and on the final page
+// after sailing (999 miles).
+const double maxintercept = 1999.0;
+const double maxfinalintercept = 999.0;
+
 // The GHA line of the Ephemerides page, named by the body.
 void ghaline(const fixstate& s)
 {
@@ -203,7 +210,7 @@ stage doresultpage(fixstate& s)
     if (s.red.icpt < 0.0)
         std::printf(" ==> Position = %6.2f miles, away from star\n",
                     s.red.icpt);
-    else if (s.red.icpt < 1999.0)
+    else if (s.red.icpt < maxintercept)
         std::printf(" ==> Position = %6.2f miles closer to star\n", s.red.icpt);
     else
         std::printf(" ==> !!!  Error in the measured values !!! \n");
@@ -230,7 +237,7 @@ stage dofinalpage(fixstate& s)
                 s.rec.sight2.speed);
     if (s.red.icpt < 0.0)
         std::printf(" ==> Position = %6.2f miles, away from sun\n", s.red.icpt);
-    else if (s.red.icpt < 999.0)
+    else if (s.red.icpt < maxfinalintercept)
         std::printf(" ==> Position = %6.2f miles closer to sun\n", s.red.icpt);
     else
         std::printf(" ==> !!!  Error in the measured values !!! \n");

@@ -153,6 +153,22 @@ double angdec(int d, int m, int s);
 // Julian Day of a civil instant (astronomical year numbering; Julian calendar
 // up to 1582-10-04, Gregorian from 1582-10-05 on; clock fields unnormalised).
 double julday(int year, int month, int day, int hour, int minute, int second);
+
+// The standard epoch J2000.0 (2000 January 1, 12h) as a Julian Day, and the
+// Julian century and millennium in days: the time arguments of every series
+// of the program count from J2000.0 in these units.
+constexpr double J2000 = 2451545.0;
+constexpr double JULIAN_CENTURY = 36525.0;
+constexpr double JULIAN_MILLENNIUM = 10.0 * JULIAN_CENTURY;
+static_assert(JULIAN_MILLENNIUM == 365250.0, "Julian millennium");
+
+// Julian centuries from J2000.0 to the Julian Day jd, on the time scale of
+// jd: (jd - J2000) / JULIAN_CENTURY.
+inline double julcent(double jd) { return (jd - J2000) / JULIAN_CENTURY; }
+// Julian millennia from J2000.0 to jd, the tau of the VSOP87D series:
+// (jd - J2000) / JULIAN_MILLENNIUM (not julcent(jd) / 10, which may round
+// differently).
+inline double julmill(double jd) { return (jd - J2000) / JULIAN_MILLENNIUM; }
 // Splits x (degrees or hours) into signed whole units, whole minutes
 // (truncated), minutes and seconds rounded half up without carry, decimal
 // minutes and decimal seconds of the fraction. Integer parts use toint.

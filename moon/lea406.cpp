@@ -256,7 +256,7 @@ void LEA406(double jde, double& lambda, double& beta, double& delta)
     double tdb = leatdb(jde);
     learange(tdb);
 
-    double T = (tdb - 2451545.0) / 36525;
+    double T = julcent(tdb);
     double t = T / 10;
 
     const double* m = leaargs[14];

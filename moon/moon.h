@@ -4,8 +4,9 @@
 #ifndef LUNARDIST_MOON_MOON_H
 #define LUNARDIST_MOON_MOON_H
 
-// Geocentric ecliptic place of the Moon, mean ecliptic and equinox of date,
-// for jde, a Julian Day of dynamical time:
+// The LEA-406b lunar series (Kudryavtsev 2007): geocentric ecliptic place of
+// the Moon, mean ecliptic and equinox of date, for jde, a Julian Day of
+// dynamical time:
 //   lambda  longitude, degrees, [0, 360)
 //   beta    latitude, degrees, reduced into [0, 360) (-3.2 comes back as
 //           356.8; use it only through sine, cosine or tangent)
@@ -14,9 +15,9 @@
 // adjusted time lies outside the interval in which the series are precise.
 void LEA406(double jde, double& lambda, double& beta, double& delta);
 
-// Apparent place of the Moon (geometric LEA-406 place with nutation; no
-// aberration, no light time) for a UTC instant taken as UT and Delta-T in
-// seconds. argset is not used.
+// Apparent place of the Moon (geometric LEA-406b place with the IAU 1980
+// nutation; no aberration, no light time) for a UTC instant taken as UT and
+// Delta-T in seconds. argset is not used.
 //   dec   apparent declination, degrees
 //   gha   Greenwich hour angle, degrees, [0, 360)
 //   gast  Greenwich apparent sidereal time, degrees, [0, 360)

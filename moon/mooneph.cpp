@@ -1,4 +1,4 @@
-// Apparent geocentric place of the Moon: the LEA-406 place of date with the
+// Apparent geocentric place of the Moon: the LEA-406b place of date with the
 // nutation in longitude applied, turned into right ascension and declination
 // with the true obliquity, and the Greenwich hour angle from the apparent
 // sidereal time. No aberration and no light time are applied; the
@@ -18,7 +18,7 @@ void mooneph(int argset, double deltat, int year, int month, int day, int hour,
     (void)argset;
     double jd = julday(year, month, day, hour, minute, second);
     double jde = deltat / 86400 + jd;
-    double T = (jde - 2451545.0) / 36525;
+    double T = julcent(jde);
 
     // Mean sidereal time from universal time only.
     double theta0 = green0mean(jd);

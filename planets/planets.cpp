@@ -9,32 +9,147 @@
 
 namespace {
 
-// Heliocentric longitude (deg), latitude (deg) and distance (AU) of a planet
-// at tau from its series.
-void helio(int body, double tau, double& l, double& b, double& r)
+// Light time over one astronomical unit, days.
+const double lightdaysperau = 0.0057755183;
+
+// Horizontal parallax of a body one astronomical unit away, arcseconds.
+const double parallaxau = 8.794;
+
+// A heliocentric place from the VSOP87D series: longitude and latitude in
+// degrees, distance in AU.
+struct helioplace {
+    double l, b, r;
+};
+
+// Geocentric ecliptic rectangular coordinates, AU.
+struct georect {
+    double x, y, z;
+};
+
+// Ecliptic longitude and latitude, radians.
+struct eclplace {
+    double lambda, beta;
+};
+
+// The planet as seen from the Earth after the light-time pass: its
+// rectangular coordinates, its distance (AU) and the Julian centuries of
+// dynamical time that the FK5 correction takes.
+struct retarded {
+    georect g;
+    double delta;
+    double t;
+};
+
+// The heliocentric place of a planet at tau from its series (Saturn for any
+// code beyond Jupiter).
+helioplace helio(int body, double tau)
 {
     switch (body) {
-    case 4:
-        l = Lvenus(tau);
-        b = Bvenus(tau);
-        r = Rvenus(tau);
-        break;
-    case 5:
-        l = Lmars(tau);
-        b = Bmars(tau);
-        r = Rmars(tau);
-        break;
-    case 6:
-        l = Ljupiter(tau);
-        b = Bjupiter(tau);
-        r = Rjupiter(tau);
-        break;
-    default:
-        l = Lsaturn(tau);
-        b = Bsaturn(tau);
-        r = Rsaturn(tau);
-        break;
+    case planetvenus: return {Lvenus(tau), Bvenus(tau), Rvenus(tau)};
+    case planetmars: return {Lmars(tau), Bmars(tau), Rmars(tau)};
+    case planetjupiter: return {Ljupiter(tau), Bjupiter(tau), Rjupiter(tau)};
+    default: return {Lsaturn(tau), Bsaturn(tau), Rsaturn(tau)};
     }
+}
+
+bool isplanetcode(int body)
+{
+    return body >= planetvenus && body <= planetsaturn;
+}
+
+// Venus and Mars take the whole rest of the reduction at the retarded
+// instant; Jupiter and Saturn only their series.
+bool retardedwhole(int body)
+{
+    return body == planetvenus || body == planetmars;
+}
+
+// The planet `p` seen from the Earth `e`.
+georect geocentric(const helioplace& p, const helioplace& e)
+{
+    return {(cosd(p.b) * p.r) * cosd(p.l) - cosd(e.l) * (cosd(e.b) * e.r),
+            (cosd(p.b) * p.r) * sind(p.l) - sind(e.l) * (cosd(e.b) * e.r),
+            sind(p.b) * p.r - sind(e.b) * e.r};
+}
+
+double distance(const georect& g)
+{
+    return std::sqrt(g.z * g.z + (g.x * g.x + g.y * g.y));
+}
+
+// Light time by one pass: the geometric distance at the instant jde (t its
+// Julian centuries, tau its millennia) gives the light time, and the planet's
+// series are taken again at the retarded instant, the Earth kept at the
+// instant of observation. For Venus and Mars the retarded instant also gives
+// the distance and the centuries of the FK5 correction; for Jupiter and
+// Saturn these stay those of the geometric pass and the instant.
+retarded lighttime(int body, double jde, double t, double tau,
+                   const helioplace& earth)
+{
+    georect g = geocentric(helio(body, tau), earth);
+    double delta = distance(g);
+    const double lt = lightdaysperau * delta;
+
+    double taup;
+    if (retardedwhole(body)) {
+        t = julcent(jde - lt);
+        taup = t / 10.0;
+    } else {
+        taup = julmill(jde - lt);
+    }
+
+    g = geocentric(helio(body, taup), earth);
+    if (retardedwhole(body)) delta = distance(g);
+    return {g, delta, t};
+}
+
+// Annual aberration: kappa (constant of aberration), perih (longitude of the
+// Earth's perihelion) and sunlon (the Sun's longitude) in degrees, ecc the
+// eccentricity of the Earth's orbit.
+void annualaberration(eclplace& e, double kappa, double perih, double ecc,
+                      double sunlon)
+{
+    const double kap = kappa * DEG_TO_RAD;
+    const double per = perih * DEG_TO_RAD;
+    const double sun = sunlon * DEG_TO_RAD;
+    const double dl = (kap * ecc * std::cos(per - e.lambda) -
+                       kap * std::cos(sun - e.lambda)) /
+                      std::cos(e.beta);
+    const double db =
+        -kap * std::sin(e.beta) *
+        (std::sin(sun - e.lambda) - ecc * std::sin(per - e.lambda));
+    e.lambda += dl;
+    e.beta += db;
+}
+
+// Correction from the dynamical ecliptic of VSOP87D to the FK5 system, for t
+// Julian centuries of dynamical time.
+void fk5correction(eclplace& e, double t)
+{
+    const double t2 = t * t;
+    const double lp5 =
+        (e.lambda - (1.397 * DEG_TO_RAD) * t) - (0.00031 * DEG_TO_RAD) * t2;
+    // Arcseconds to radians.
+    const double as = ARCSEC_TO_RAD;
+    const double dl5 = -0.09033 * as + 0.03916 * as *
+                                           (std::sin(lp5) + std::cos(lp5)) *
+                                           std::tan(e.beta);
+    const double db5 = 0.03916 * as * (std::cos(lp5) - std::sin(lp5));
+    e.lambda += dl5;
+    e.beta += db5;
+}
+
+// Ecliptic to equatorial with the true obliquity eps (degrees): right
+// ascension in [0, 360) and declination, degrees.
+void toequator(const eclplace& e, double eps, double& ra, double& dec)
+{
+    ra = trunc2(std::atan2(
+             std::sin(e.lambda) * cosd(eps) - sind(eps) * std::tan(e.beta),
+             std::cos(e.lambda))) *
+         RAD_TO_DEG;
+    dec = std::asin(std::sin(e.lambda) * (std::cos(e.beta) * sind(eps)) +
+                    std::sin(e.beta) * cosd(eps)) *
+          RAD_TO_DEG;
 }
 
 } // namespace
@@ -45,22 +160,18 @@ void planeteph(int body, double deltat, int year, int month, int day, int hour,
 {
     // Time: UT Julian Day, dynamical time, centuries and millennia.
     const double jd = julday(year, month, day, hour, minute, second);
-    double jde = deltat / 86400.0 + jd;
-    double t = (jde - 2451545.0) / 36525.0;
-    double t2 = t * t;
+    const double jde = deltat / 86400.0 + jd;
+    const double t = julcent(jde);
     const double tau = t / 10.0;
 
-    // Earth orientation.
+    // Earth orientation; apparent sidereal time: day count from UT, small
+    // terms from TT.
     double dpsi, deps, eps0, eps;
     Nutation(t, dpsi, deps, eps0, eps);
-    double kappa, perih, ecc;
-    Aberration(t, kappa, perih, ecc);
-
-    // Apparent sidereal time: day count from UT, small terms from TT.
-    const double gmst = meansidereal(jd - 2451545.0, t);
+    const double gmst = meansidereal(jd - J2000, t);
     const double gastv = norm360(cosd(eps) * dpsi + gmst);
 
-    if (body < 4 || body > 7) {
+    if (!isplanetcode(body)) {
         dec = 0.0;
         gha = 0.0;
         gast = gastv;
@@ -71,83 +182,25 @@ void planeteph(int body, double deltat, int year, int month, int day, int hour,
 
     // The Earth, once per call, and the Sun's geocentric longitude for the
     // aberration.
-    const double le = Learth(tau);
-    const double be = Bearth(tau);
-    const double re = Rearth(tau);
-    const double sunlon = norm360((180.0 + le) - 0.000025);
+    const helioplace earth = {Learth(tau), Bearth(tau), Rearth(tau)};
+    const double sunlon = norm360((180.0 + earth.l) - 0.000025);
 
-    // First pass: geometric distance and light time.
-    double lp, bp, rp;
-    helio(body, tau, lp, bp, rp);
-    double x = (cosd(bp) * rp) * cosd(lp) - cosd(le) * (cosd(be) * re);
-    double y = (cosd(bp) * rp) * sind(lp) - sind(le) * (cosd(be) * re);
-    double z = sind(bp) * rp - sind(be) * re;
-    double delta = std::sqrt(z * z + (x * x + y * y));
-    const double lt = 0.0057755183 * delta;
+    const retarded p = lighttime(body, jde, t, tau, earth);
+    eclplace e = {std::atan2(p.g.y, p.g.x),
+                  std::atan(p.g.z / std::sqrt(p.g.y * p.g.y + p.g.x * p.g.x))};
 
-    // The retarded instant. For Venus and Mars the whole rest of the call
-    // runs on the retarded dynamical time; for Jupiter and Saturn only the
-    // planet's series do.
-    double taup;
-    if (body == 4 || body == 5) {
-        jde = jde - lt;
-        t = (jde - 2451545.0) / 36525.0;
-        t2 = t * t;
-        taup = t / 10.0;
-    } else {
-        taup = ((jde - lt) - 2451545.0) / 365250.0;
-    }
-
-    // Second pass, the Earth kept at the instant of observation.
-    helio(body, taup, lp, bp, rp);
-    x = (cosd(bp) * rp) * cosd(lp) - cosd(le) * (cosd(be) * re);
-    y = (cosd(bp) * rp) * sind(lp) - sind(le) * (cosd(be) * re);
-    z = sind(bp) * rp - sind(be) * re;
-    if (body == 4 || body == 5) delta = std::sqrt(z * z + (x * x + y * y));
-
-    double lambda = std::atan2(y, x);
-    double beta = std::atan(z / std::sqrt(y * y + x * x));
-
-    // Annual aberration.
-    const double kap = kappa * DEG_TO_RAD;
-    const double per = perih * DEG_TO_RAD;
-    const double sun = sunlon * DEG_TO_RAD;
-    const double dl =
-        (kap * ecc * std::cos(per - lambda) - kap * std::cos(sun - lambda)) /
-        std::cos(beta);
-    const double db = -kap * std::sin(beta) *
-                      (std::sin(sun - lambda) - ecc * std::sin(per - lambda));
-    lambda += dl;
-    beta += db;
-
-    // Correction to the FK5 system.
-    const double lp5 =
-        (lambda - (1.397 * DEG_TO_RAD) * t) - (0.00031 * DEG_TO_RAD) * t2;
-    // Arcseconds to radians.
-    const double as = ARCSEC_TO_RAD;
-    const double dl5 = -0.09033 * as + 0.03916 * as *
-                                           (std::sin(lp5) + std::cos(lp5)) *
-                                           std::tan(beta);
-    const double db5 = 0.03916 * as * (std::cos(lp5) - std::sin(lp5));
-    lambda += dl5;
-    beta += db5;
-
+    double kappa, perih, ecc;
+    Aberration(t, kappa, perih, ecc);
+    annualaberration(e, kappa, perih, ecc, sunlon);
+    fk5correction(e, p.t);
     // Nutation in longitude.
-    lambda += dpsi * DEG_TO_RAD;
+    e.lambda += dpsi * DEG_TO_RAD;
 
-    // Ecliptic to equatorial with the true obliquity.
-    const double rav = trunc2(std::atan2(std::sin(lambda) * cosd(eps) -
-                                             sind(eps) * std::tan(beta),
-                                         std::cos(lambda))) *
-                       RAD_TO_DEG;
-    const double decv =
-        std::asin(std::sin(lambda) * (std::cos(beta) * sind(eps)) +
-                  std::sin(beta) * cosd(eps)) *
-        RAD_TO_DEG;
-
+    double rav, decv;
+    toequator(e, eps, rav, decv);
     dec = decv;
     gha = norm360(gastv - rav);
     gast = gastv;
     ra = rav;
-    hp = (8.794 / delta) / 60.0;
+    hp = (parallaxau / p.delta) / 60.0;
 }

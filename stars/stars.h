@@ -57,8 +57,10 @@ int starlist(int automode, int def);
 // or 59 (not used by the program).
 int starlistx(int automode, int def);
 
-// Apparent geocentric place of catalogue star `starno` at the UT instant
-// year..second, with deltat = TT - UT in seconds. flag is not read.
+// The FK5 star reduction: apparent geocentric place of catalogue star
+// `starno` (J2000.0 FK5 mean place) at the UT instant year..second, with
+// deltat = TT - UT in seconds: proper motion, precession, annual parallax,
+// IAU 1980 nutation and annual aberration. flag is not read.
 // Out (degrees): dec (apparent declination), gha (Greenwich hour angle,
 // [0, 360)), gast (Greenwich apparent sidereal time, [0, 360)), ra (apparent
 // right ascension in (-180, 180], not reduced to [0, 360)), sha (sidereal

@@ -7,8 +7,10 @@
 #ifndef LUNARDIST_SUN_SUN_H
 #define LUNARDIST_SUN_SUN_H
 
-// Apparent place of the Sun for a UTC instant (taken as UT1) and Delta-T
-// (seconds, TT - UT1):
+// Apparent place of the Sun from the VSOP87D series of the Earth, with the
+// FK5 correction, the IAU 1980 nutation, annual aberration and the IAU 1982
+// sidereal time, for a UTC instant (taken as UT1) and Delta-T (seconds,
+// TT - UT1):
 //   dec   declination, degrees, -90 to 90
 //   gha   Greenwich hour angle, degrees, [0, 360)
 //   gast  Greenwich apparent sidereal time, degrees, [0, 360)

@@ -17,7 +17,7 @@ void suneph(double deltat, int year, int month, int day, int hour, int minute,
     // Universal time and dynamical time.
     double jd = julday(year, month, day, hour, minute, second);
     double je = jd + deltat / 86400;
-    double T = (je - 2451545.0) / 36525;
+    double T = julcent(je);
     double tau = 0.1 * T;
 
     double dpsi, deps, eps0, eps;

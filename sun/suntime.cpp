@@ -26,7 +26,7 @@ double suntime(int year, int month, int day, double lon, double lat, int& riseh,
 {
     // Noon UT of the date.
     double jd = julday(year, month, day, 12, 0, 0);
-    double T = (jd - 2451545.0) / 36525;
+    double T = julcent(jd);
 
     if (lat > 89.99) lat = 89.99;
     if (lat < -89.99) lat = -89.99;
@@ -99,7 +99,7 @@ double suntime(int year, int month, int day, double lon, double lat, int& riseh,
 
 double zeitgleichung(double jde, double ra, double dpsi, double eps)
 {
-    double tau = (jde - 2451545.0) / 365250;
+    double tau = julmill(jde);
     double tau2 = tau * tau;
     double tau3 = tau2 * tau;
     double tau4 = tau3 * tau;

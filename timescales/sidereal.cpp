@@ -1,4 +1,5 @@
-// Greenwich mean sidereal time and the constants of annual aberration.
+// Greenwich mean sidereal time (IAU 1982) and the constants of annual
+// aberration.
 #include "timescales/timescales.h"
 
 #include "foundations/foundations.h"
@@ -10,11 +11,7 @@ double meansidereal(double days, double centuries)
                    0.000387933 * (t * t) - (t * t * t) / 38710000.0);
 }
 
-double green0mean(double jd)
-{
-    double d = jd - 2451545.0;
-    return meansidereal(d, d / 36525.0);
-}
+double green0mean(double jd) { return meansidereal(jd - J2000, julcent(jd)); }
 
 void Aberration(double t, double& kappa, double& perih, double& ecc)
 {

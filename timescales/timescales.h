@@ -1,17 +1,17 @@
 // Time scales and Earth orientation: the Delta-T model and its prediction
 // file, the earth-conditions dialogue, IAU 1980 nutation with the obliquity
-// of the ecliptic, Greenwich mean sidereal time and the constants of annual
-// aberration.
+// of the ecliptic, Greenwich mean sidereal time (IAU 1982) and the constants
+// of annual aberration.
 //
 // Angles are double degrees, Delta-T is in seconds, t is Julian centuries of
-// 36525 days from JD 2451545.0 (J2000.0).
+// JULIAN_CENTURY days from J2000.0, julcent(JDE) (foundations.h).
 #ifndef TIMESCALES_TIMESCALES_H
 #define TIMESCALES_TIMESCALES_H
 
-// Delta-T = TT - UT1 in seconds for a whole (astronomical) year, from the
-// built-in table for -700 .. 2499 and a parabola for 2500 .. 3500. The second
-// argument (callers pass the month, 1 or 0) is not used. Outside -700 .. 3500
-// two warning lines are printed and 0 is returned.
+// The Delta-T model: Delta-T = TT - UT1 in seconds for a whole (astronomical)
+// year, from the built-in table for -700 .. 2499 and a parabola for
+// 2500 .. 3500. The second argument (callers pass the month, 1 or 0) is not
+// used. Outside -700 .. 3500 two warning lines are printed and 0 is returned.
 double deltatime(int year, int month);
 
 // Short parabola about 2015 (67.62 at 2015); kept for comparison only.
@@ -32,16 +32,17 @@ void earthcon(int year, double deltat, double temp, double press, int argset,
               double& deltatout, double& tempout, double& pressout,
               int& argsetout);
 
-// IAU 1980 nutation for t (Julian centuries from J2000.0): nutation in
+// The IAU 1980 nutation for t (Julian centuries from J2000.0): nutation in
 // longitude `dpsi`, in obliquity `deps`, mean obliquity `eps0` and true
 // obliquity `eps`, all in degrees.
 void Nutation(double t, double& dpsi, double& deps, double& eps0, double& eps);
 
-// Greenwich mean sidereal time in degrees [0, 360) for the UT Julian Day jd.
+// Greenwich mean sidereal time of the IAU 1982 expression, in degrees
+// [0, 360), for the UT Julian Day jd.
 double green0mean(double jd);
 
-// The mean sidereal time polynomial itself, in degrees [0, 360): the linear
-// term from `days`, the UT day count since J2000.0 (JD - 2451545.0), the
+// The IAU 1982 mean sidereal time polynomial itself, in degrees [0, 360): the
+// linear term from `days`, the UT day count since J2000.0 (JD - J2000), the
 // square and cube terms from `centuries`, Julian centuries from J2000.0 on
 // the time scale the caller chooses (universal time in green0mean and the
 // Sun's and Moon's places, dynamical time in the stars' and planets').

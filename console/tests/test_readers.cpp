@@ -19,13 +19,13 @@ using testsupport::LiveChild;
 std::string num(double v)
 {
     char b[64];
-    std::snprintf(b, sizeof b, "=%.17g\n", v);
+    (void)std::snprintf(b, sizeof b, "=%.17g\n", v);
     return b;
 }
 std::string num2(double a, double b)
 {
     char s[128];
-    std::snprintf(s, sizeof s, "=%.17g %.17g\n", a, b);
+    (void)std::snprintf(s, sizeof s, "=%.17g %.17g\n", a, b);
     return s;
 }
 std::string inum(int v) { return "=" + std::to_string(v) + "\n"; }
@@ -219,7 +219,7 @@ TEST(Lies1, PromptsAndAnswers)
     std::vector<ScriptRun> runs;
     for (const auto& c : cases) {
         char call[96];
-        std::snprintf(call, sizeof call, "lies1 %d %.17g", c.mode, c.def);
+        (void)std::snprintf(call, sizeof call, "lies1 %d %.17g", c.mode, c.def);
         runs.push_back({std::string(call) + " input " + c.input,
                         {call},
                         c.input,
@@ -260,11 +260,12 @@ TEST(Lies2, SignRule)
     std::vector<ScriptRun> runs;
     for (const auto& c : cases) {
         char call[96];
-        std::snprintf(call, sizeof call, "lies2 %.17g %.17g", c.defdeg,
-                      c.defmin);
+        (void)std::snprintf(call, sizeof call, "lies2 %.17g %.17g", c.defdeg,
+                            c.defmin);
         char prompt[96];
-        std::snprintf(prompt, sizeof prompt,
-                      "[Default: %.0f %.2f ] Input: ", c.defdeg, c.defmin);
+        (void)std::snprintf(prompt, sizeof prompt,
+                            "[Default: %.0f %.2f ] Input: ", c.defdeg,
+                            c.defmin);
         runs.push_back({std::string(call) + " input " + c.input,
                         {call},
                         c.input,

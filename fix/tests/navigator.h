@@ -37,7 +37,7 @@ struct navsight {
 inline std::string numtext(double x)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.12g", x);
+    (void)std::snprintf(buf, sizeof buf, "%.12g", x);
     return buf;
 }
 

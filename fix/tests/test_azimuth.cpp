@@ -199,9 +199,11 @@ TEST(Azimuths, DifferenceAndSideOfTheSecondBody)
         ASSERT_FALSE(runs[i].timedout);
         // The sights were reduced at the azimuths computed here.
         char az[80];
-        std::snprintf(az, sizeof az, " ==> Azimut   = %6.2f degrees\n", zms[i]);
+        (void)std::snprintf(az, sizeof az, " ==> Azimut   = %6.2f degrees\n",
+                            zms[i]);
         EXPECT_NE(out.find(az), std::string::npos);
-        std::snprintf(az, sizeof az, " ==> Azimut   = %6.2f degrees\n", zss[i]);
+        (void)std::snprintf(az, sizeof az, " ==> Azimut   = %6.2f degrees\n",
+                            zss[i]);
         EXPECT_NE(out.find(az), std::string::npos);
         const size_t ask = out.find(" Which Limb of Moon? 1=NEAR 2=FAR:");
         ASSERT_NE(ask, std::string::npos);
@@ -209,10 +211,10 @@ TEST(Azimuths, DifferenceAndSideOfTheSecondBody)
         if (r.error) {
             ASSERT_NE(err, std::string::npos);
             char expect[200];
-            std::snprintf(expect, sizeof expect,
-                          "\n !!! ERROR: Diff. Azimut1,2 too big: %f %f\n"
-                          " hit ENTER to restart!\n",
-                          zms[i], zss[i]);
+            (void)std::snprintf(expect, sizeof expect,
+                                "\n !!! ERROR: Diff. Azimut1,2 too big: %f %f\n"
+                                " hit ENTER to restart!\n",
+                                zms[i], zss[i]);
             EXPECT_EQ(out.substr(err, std::string(expect).size()), expect);
             EXPECT_EQ(out.find("To which side of Moon?"), std::string::npos);
             // A new start from sight 1 outside automatic mode.

@@ -14,10 +14,10 @@ namespace {
 TEST(CrLf, SharedCasesGiveTheSameFixesAsWithLf)
 {
     jvalue root;
-    const casesload got = loadcases(root);
-    if (got == casesload::absent)
+    const casesload load = loadcases(root);
+    if (load == casesload::absent)
         GTEST_SKIP() << "no cases file at " << casespath();
-    ASSERT_EQ(got, casesload::ok) << "cannot read " << casespath();
+    ASSERT_EQ(load, casesload::ok) << "cannot read " << casespath();
     const jvalue& cases = root["cases"];
 
     // Each case twice, LF and CR-LF, all side by side.

@@ -173,10 +173,10 @@ TEST(LunarPass, AzimuthsTooFarApartRestartFromSightOne)
         size_t e = r.out.find("\n !!! ERROR: Diff. Azimut1,2 too big: ");
         ASSERT_NE(e, std::string::npos);
         char expect[200];
-        std::snprintf(expect, sizeof expect,
-                      "\n !!! ERROR: Diff. Azimut1,2 too big: %f %f\n"
-                      " hit ENTER to restart!\n",
-                      azimuthof(2, 0), azimuthof(8, 10));
+        (void)std::snprintf(expect, sizeof expect,
+                            "\n !!! ERROR: Diff. Azimut1,2 too big: %f %f\n"
+                            " hit ENTER to restart!\n",
+                            azimuthof(2, 0), azimuthof(8, 10));
         EXPECT_EQ(r.out.substr(e, std::strlen(expect)), expect);
         // No side question; the next page is the EXAMPLE page of sight 1.
         EXPECT_EQ(r.out.find("To which side of Moon?"), std::string::npos);

@@ -50,7 +50,7 @@ void BM_sincos(benchmark::State& state)
     int year = static_cast<int>(state.range(0));
     bool allparts = state.range(1) != 0;
     double jde = 69.2 / 86400 + julday(year, 3, 10, 12, 0, 0);
-    double T = (leatdb(jde) - 2451545.0) / 36525;
+    double T = julcent(leatdb(jde));
     const leanumtab& tab = leanumbers();
     std::vector<double> args[2]; // cosines, sines
     for (int s = 0; s < 3; s++) {

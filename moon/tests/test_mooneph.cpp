@@ -73,8 +73,7 @@ TEST(Mooneph, SiderealTimeIsTheMeanOneOfUniversalTimePlusNutation)
         mooneph(1, 69.2, y, 7, 14, 3, 25, 10, dec, gha, gast, ra, hp, sd);
         double jd = julday(y, 7, 14, 3, 25, 10);
         double dpsi, deps, eps0, eps;
-        Nutation((69.2 / 86400 + jd - 2451545.0) / 36525, dpsi, deps, eps0,
-                 eps);
+        Nutation(julcent(69.2 / 86400 + jd), dpsi, deps, eps0, eps);
         EXPECT_EQ(gast, norm360(green0mean(jd) + dpsi * cosd(eps)));
     }
 }

@@ -29,7 +29,7 @@ void expectprinted(double got, const char* text, const std::string& what)
 {
     double want = std::strtod(text, nullptr);
     char shown[40];
-    std::snprintf(shown, sizeof shown, "%.17g", got);
+    (void)std::snprintf(shown, sizeof shown, "%.17g", got);
     EXPECT_LE(std::fabs(got - want), halfunit(text))
         << what << ": got " << shown << " (diff " << (got - want) << "), want "
         << text;

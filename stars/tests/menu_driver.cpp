@@ -24,9 +24,9 @@ int main(int argc, char** argv)
         chosen = starlistx(automode, def);
     else
         chosen = starlist(automode, def);
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
 
     char buf[128];
-    while (conreadline(buf, 100) > 0) std::fputs(buf, stderr);
+    while (conreadline(buf, 100) > 0) (void)std::fputs(buf, stderr);
     return chosen;
 }

@@ -62,7 +62,7 @@ TEST(Suneph, SiderealTimeIsTheMeanOneOfUniversalTimePlusNutation)
         sunplace p = sunat(69.2, y, 7, 14, 3, 25, 10);
         double jd = julday(y, 7, 14, 3, 25, 10);
         double dpsi, deps, eps0, eps;
-        Nutation((p.jde - 2451545.0) / 36525, dpsi, deps, eps0, eps);
+        Nutation(julcent(p.jde), dpsi, deps, eps0, eps);
         EXPECT_EQ(p.gast, norm360(green0mean(jd) + dpsi * cosd(eps)));
     }
 }
@@ -72,7 +72,7 @@ TEST(Suneph, SemiDiameterAndParallaxGoAsOneOverR)
     // At 1 AU: 15.993833' and 0.146567'.
     for (int month : {1, 4, 7, 10}) {
         sunplace p = sunat(69, 2024, month, 5, 0, 0, 0);
-        double R = Rearth((p.jde - 2451545.0) / 365250);
+        double R = Rearth(julmill(p.jde));
         EXPECT_NEAR(p.sd * R, 15.993833, 0.5e-6);
         EXPECT_NEAR(p.hp * R, 0.146567, 0.5e-6);
     }

@@ -1,6 +1,7 @@
 // Solar times: the equation of time by both methods, and sunrise and sunset.
 #include "sun/sun.h"
 
+#include "foundations/foundations.h"
 #include "timescales/timescales.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST(Zeitgleichung, AgreesWithTheHourAngleMethod)
     double dec, gha, gast, ra, hp, sd, jde;
     suneph(69.2, 2024, 11, 3, 12, 0, 0, dec, gha, gast, ra, hp, sd, jde);
     double dpsi, deps, eps0, eps;
-    Nutation((jde - 2451545.0) / 36525, dpsi, deps, eps0, eps);
+    Nutation(julcent(jde), dpsi, deps, eps0, eps);
     double e1 = equ_of_time(12, 0, 0, gast, ra) * 60;  // hours to minutes
     double e2 = zeitgleichung(jde, ra, dpsi, eps) * 4; // degrees to minutes
     EXPECT_NEAR(e1, 16.4, 0.1);

@@ -54,10 +54,10 @@ const char* explanation =
 // Calls delta0x and returns what it printed as well.
 double quiet(int year, std::string& printed)
 {
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
     testing::internal::CaptureStdout();
     double v = delta0x(year);
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
     printed = testing::internal::GetCapturedStdout();
     return v;
 }
@@ -250,8 +250,8 @@ TEST_F(DeltaFile, FifoOrDeviceIsNotReadAndNeverBlocks)
 const char* wrongmessage(int year)
 {
     static char buf[80];
-    std::snprintf(buf, sizeof buf,
-                  "??? zuvuruve0x0.txt:\n? wrong sequence:%d\n", year);
+    (void)std::snprintf(buf, sizeof buf,
+                        "??? zuvuruve0x0.txt:\n? wrong sequence:%d\n", year);
     return buf;
 }
 

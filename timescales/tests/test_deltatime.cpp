@@ -46,18 +46,18 @@ TEST(Deltatime, RangeMessages)
         " ??? year out of range:  -700 < year < 3500 ??? \n"
         " ??? setting Delta-T == 0 !\n";
     for (int year : {-701, 3501, -100000}) {
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
         testing::internal::CaptureStdout();
         double v = deltatime(year, 1);
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), message) << year;
         EXPECT_EQ(v, 0.0);
     }
     for (int year : {-700, 3500}) {
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
         testing::internal::CaptureStdout();
         deltatime(year, 1);
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << year;
     }
 }

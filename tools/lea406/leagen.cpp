@@ -178,6 +178,15 @@ void section(int s, const std::string& text, std::vector<std::string>& rows,
                std::to_string(sectionsize[s]) + "\n";
 }
 
+// The result n of formatting a row into a buffer of tabwidth characters:
+// false, with the fault in err, when the text failed or was cut.
+bool fitsrow(int n, std::string& err)
+{
+    if (n >= 0 && n < tabwidth) return true;
+    err += "a header or closing row does not fit the table width\n";
+    return false;
+}
+
 } // namespace
 
 bool leagenerate(const std::string& tabr, const std::string& tabv,
@@ -186,20 +195,23 @@ bool leagenerate(const std::string& tabr, const std::string& tabv,
     err.clear();
     std::vector<std::string> rows;
     char buf[tabwidth];
-    std::snprintf(buf, sizeof buf,
-                  "%6d%6d%6d  LEA-406b lunar series, Kudryavtsev 2007, "
-                  "A&A 471, 1069 (CDS J/A+A/471/1069): R km, V and U arcsec",
-                  sectionsize[0], sectionsize[1], sectionsize[2]);
+    int n = std::snprintf(
+        buf, sizeof buf,
+        "%6d%6d%6d  LEA-406b lunar series, Kudryavtsev 2007, "
+        "A&A 471, 1069 (CDS J/A+A/471/1069): R km, V and U arcsec",
+        sectionsize[0], sectionsize[1], sectionsize[2]);
+    if (!fitsrow(n, err)) return false;
     rows.push_back(buf);
     section(0, tabr, rows, err);
     section(1, tabv, rows, err);
     section(2, tabu, rows, err);
     if (!err.empty()) return false;
     int total = static_cast<int>(rows.size()) + 2;
-    std::snprintf(buf, sizeof buf,
-                  "%6d lines: this table has a header row, %d term rows and "
-                  "two closing rows",
-                  total, total - 3);
+    n = std::snprintf(buf, sizeof buf,
+                      "%6d lines: this table has a header row, %d term rows "
+                      "and two closing rows",
+                      total, total - 3);
+    if (!fitsrow(n, err)) return false;
     rows.push_back(buf);
     rows.push_back("0");
 

@@ -1,5 +1,6 @@
 // nuttab: writes the compiled-in nutation table.
-// Usage: nuttab <nutation_iau1980.txt> [<output file>]   (default: standard output)
+// Usage: nuttab <nutation_iau1980.txt> [<output file>]
+// (without an output file it writes to standard output)
 #include "nuttabgen.h"
 
 #include <cstdio>
@@ -9,7 +10,8 @@
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: nuttab <nutation_iau1980.txt> [<output file>]\n");
+        std::fprintf(stderr,
+                     "usage: nuttab <nutation_iau1980.txt> [<output file>]\n");
         return 2;
     }
     std::string out, err;
@@ -18,7 +20,12 @@ int main(int argc, char** argv)
         return 1;
     }
     if (argc == 2) {
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        // A table cut short on standard output must not pass for a whole one.
+        if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() ||
+            std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "nuttab: cannot write standard output\n");
+            return 1;
+        }
         return 0;
     }
     std::ofstream file(argv[2], std::ios::binary);

@@ -9,6 +9,7 @@
 // starting with '#' are comments) and writes the complete text of the
 // generated source into `out`. Returns false with a reason in `err` when the
 // file cannot be read or a row does not fit the 35-character layout.
-bool makenuttab(const std::string& datapath, std::string& out, std::string& err);
+bool makenuttab(const std::string& datapath, std::string& out,
+                std::string& err);
 
 #endif

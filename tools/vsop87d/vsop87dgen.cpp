@@ -476,141 +476,182 @@ void risecheck(const tables& t, char coord, int power, bool periodiconly,
 
 void meanmotioncombinations(const tables& t, checker& ck);
 
+// The Earth: its largest frequency.
+void earthextras(const tables& t, checker& ck)
+{
+    double mx = 0;
+    for (char c : coordnames)
+        for (const powerlist& p : t.at(c))
+            for (const row& r : p)
+                if (r.cv > mx) mx = r.cv;
+    if (!(mx > 327574.0 && mx < 327575.0))
+        ck.fail("largest frequency is not about 327574.5");
+}
+
+// Venus: frequency ranges, distinct frequencies, the largest rows, the
+// smallest amplitude, the order of the longitude tables and the precession
+// in the longitude constant.
+void venusextras(const tables& t, checker& ck)
+{
+    frequencyrange(t, 'L', "1.4844727083", "94138.32702008578", ck);
+    frequencyrange(t, 'B', "7.1135470008", "65236.2212932854", ck);
+    frequencyrange(t, 'R', "7.1135470008", "105460.99111839019", ck);
+    for (char c : coordnames) {
+        distinctfrequencies(t, c, ck);
+        for (int k = 0; k < 6; ++k)
+            if (!(c == 'L' && k == 5))
+                largestrow(t, c, k, firstperiodic(t.at(c)[k]), ck);
+    }
+    largestrow(t, 'L', 5, 3, ck);
+    smallestamplitude(t, "2e-11", ck);
+    const int lrises[6] = {155, 76, 15, 0, 0, 1};
+    for (int k = 0; k < 6; ++k) risecheck(t, 'L', k, true, lrises[k], ck);
+    if (scaled("10213.52943052898") - scaled("10213.285546211") !=
+        scaled("0.24388431798"))
+        ck.fail("precession of the longitude constant");
+}
+
+// Mars: as Venus, every first periodic row the largest.
+void marsextras(const tables& t, checker& ck)
+{
+    frequencyrange(t, 'L', "0.0172536522", "48835.19385644859", ck);
+    frequencyrange(t, 'B', "3.523118349", "33561.5446664322", ck);
+    frequencyrange(t, 'R', "0.0673103028", "97670.38771289718", ck);
+    for (char c : coordnames) {
+        distinctfrequencies(t, c, ck);
+        for (int k = 0; k < 6; ++k)
+            largestrow(t, c, k, firstperiodic(t.at(c)[k]), ck);
+    }
+    smallestamplitude(t, "7e-11", ck);
+    risecheck(t, 'L', 0, true, 556, ck);
+    risecheck(t, 'B', 0, true, 188, ck);
+    risecheck(t, 'R', 0, true, 513, ck);
+    if (scaled("3340.85627474342") - scaled("3340.6124266998") !=
+        scaled("0.24384804362"))
+        ck.fail("precession of the longitude constant");
+}
+
+// Jupiter: value ranges, the order of the first power lists and the places
+// where it breaks, and no latitude phase repeated with its frequency.
+void jupiterextras(const tables& t, checker& ck)
+{
+    frequencyrange(t, 'L', "0.0481841098", "77734.01845962799", ck);
+    risecheck(t, 'L', 0, false, 324, ck);
+    expectamplitude(t, 'L', 0, 12, "8.246362e-05", ck);
+    expectamplitude(t, 'L', 0, 13, "8.768686e-05", ck);
+    fieldrange(t, 'B', 'A', "7.2e-10", "0.02268615703", ck);
+    fieldrange(t, 'B', 'B', "0.00874408003", "6.23817512863", ck);
+    frequencyrange(t, 'B', "1.4844727083", "10213.285546211", ck);
+    std::set<std::pair<long long, long long>> seen;
+    for (const powerlist& p : t.at('B'))
+        for (const row& r : p)
+            if (!r.constant && !seen.insert(std::make_pair(r.bi, r.ci)).second)
+                ck.fail(std::string("B: phase ") + r.b + " with frequency " +
+                        r.c + " occurs twice");
+    risecheck(t, 'B', 0, false, 96, ck);
+    expectamplitude(t, 'B', 0, 5, "6.043996e-05", ck);
+    expectamplitude(t, 'B', 0, 6, "6.437782e-05", ck);
+    frequencyrange(t, 'R', "0.7507595254", "77734.01845962799", ck);
+    distinctfrequencies(t, 'R', ck);
+    risecheck(t, 'R', 0, false, 341, ck);
+    expectamplitude(t, 'R', 0, 9, "0.0002913462", ck);
+    expectamplitude(t, 'R', 0, 10, "0.00030135275", ck);
+}
+
+// Saturn: value ranges, distinct frequencies and single rows.
+void saturnrows(const tables& t, checker& ck)
+{
+    frequencyrange(t, 'L', "0.0481841098", "77837.11123384659", ck);
+    distinctfrequencies(t, 'L', ck);
+    risecheck(t, 'L', 0, false, 527, ck);
+    expectamplitude(t, 'L', 0, 10, "0.00014906995", ck);
+    expectamplitude(t, 'L', 0, 11, "0.000158203", ck);
+
+    fieldrange(t, 'B', 'A', "0.00000000072", "0.0433067804", ck);
+    fieldrange(t, 'B', 'B', "0.01680378777", "6.27769966148", ck);
+    fieldrange(t, 'B', 'C', "0.9632078465", "10213.285546211", ck);
+    distinctfrequencies(t, 'B', ck);
+    expectamplitude(t, 'B', 5, 10, "0.00000000088", ck);
+    expectfrequency(t, 'B', 1, 240, "213.4109700226", ck);
+    fieldrange(t, 'R', 'A', "0.00000000683", "0.52921382465", ck);
+    fieldrange(t, 'R', 'B', "0.00471764868", "6.27716072818", ck);
+    fieldrange(t, 'R', 'C', "0.0481841098", "78263.70942472259", ck);
+    distinctfrequencies(t, 'R', ck);
+    expectfrequency(t, 'R', 1, 593, "0.0481841098", ck);
+    expectfrequency(t, 'R', 0, 562, "426.4863162914", ck);
+    expectamplitude(t, 'R', 0, 22, "0.00011380261", ck);
+    expectamplitude(t, 'R', 0, 23, "0.00012884128", ck);
+    expectamplitude(t, 'R', 5, 4, "0.00000019923", ck);
+    expectamplitude(t, 'R', 5, 5, "0.00000020223", ck);
+}
+
+// Saturn: frequencies carry at most 10 decimals, except four of the radius
+// vector which lie 1e-11 below their combination of mean motions.
+void saturndecimals(const tables& t, checker& ck)
+{
+    std::set<std::pair<int, int>> eleven = {
+        {0, 844}, {0, 872}, {0, 1015}, {1, 523}};
+    for (char c : {'B', 'R'}) {
+        const std::vector<powerlist>& ps = t.at(c);
+        for (size_t k = 0; k < ps.size(); ++k)
+            for (size_t i = 0; i < ps[k].size(); ++i) {
+                bool special = c == 'R' &&
+                               eleven.count(std::make_pair((int)k, (int)i + 1));
+                if (!ps[k][i].constant && (ps[k][i].cdec > 10) != special)
+                    ck.fail(where(c, (int)k, (int)i + 1) +
+                            ": frequency decimals");
+            }
+    }
+}
+
+// Saturn: single frequencies as combinations of the mean motions (Mercury,
+// Venus, Earth, Mars, Jupiter, Saturn, Uranus, Neptune).
+void saturncombinations(const tables& t, checker& ck)
+{
+    const int sat[8] = {0, 0, 0, 0, 0, 1, 0, 0};
+    const int sat2[8] = {0, 0, 0, 0, 0, 2, 0, 0};
+    const int b04[8] = {0, 0, 0, 0, -2, 6, 0, 0};
+    const int b1240[8] = {0, 0, 0, 0, 0, -3, 16, -9};
+    const int r03[8] = {0, 0, 0, 0, 2, -4, 0, 0};
+    const int r52[8] = {0, 0, 0, 0, -2, 5, 0, 0};
+    const int r1593[8] = {0, 0, 0, 0, 3, -8, -2, 7};
+    const int r0562[8] = {0, 0, 0, 0, 0, 6, -16, 9};
+    const int r0844[8] = {1, 0, 0, 0, 0, -3, 0, 0};
+    const int r0872[8] = {3, 0, 0, 0, 0, -2, 0, 0};
+    const int r01015[8] = {3, 0, 0, 0, 0, 0, 0, 0};
+    const int r1523[8] = {2, 0, 0, 0, 0, -2, 0, 0};
+    expectcombination(t, 'B', 0, 1, sat, 0, ck);
+    expectcombination(t, 'B', 0, 2, sat2, 0, ck);
+    expectcombination(t, 'B', 0, 4, b04, 0, ck);
+    expectcombination(t, 'B', 1, 240, b1240, 0, ck);
+    expectcombination(t, 'R', 0, 2, sat, 0, ck);
+    expectcombination(t, 'R', 0, 3, r03, 0, ck);
+    expectcombination(t, 'R', 1, 3, sat2, 0, ck);
+    expectcombination(t, 'R', 5, 2, r52, 0, ck);
+    expectcombination(t, 'R', 1, 593, r1593, 0, ck);
+    expectcombination(t, 'R', 0, 562, r0562, 0, ck);
+    expectcombination(t, 'R', 0, 844, r0844, 1, ck);
+    expectcombination(t, 'R', 0, 872, r0872, 1, ck);
+    expectcombination(t, 'R', 0, 1015, r01015, 1, ck);
+    expectcombination(t, 'R', 1, 523, r1523, 1, ck);
+}
+
 // Properties stated for one body beyond counts, constants and identifying rows.
 void bodyextras(const std::string& body, const tables& t, bool exhaustive,
                 checker& ck)
 {
     if (body == "earth") {
-        double mx = 0;
-        for (char c : coordnames)
-            for (const powerlist& p : t.at(c))
-                for (const row& r : p)
-                    if (r.cv > mx) mx = r.cv;
-        if (!(mx > 327574.0 && mx < 327575.0))
-            ck.fail("largest frequency is not about 327574.5");
+        earthextras(t, ck);
     } else if (body == "venus") {
-        frequencyrange(t, 'L', "1.4844727083", "94138.32702008578", ck);
-        frequencyrange(t, 'B', "7.1135470008", "65236.2212932854", ck);
-        frequencyrange(t, 'R', "7.1135470008", "105460.99111839019", ck);
-        for (char c : coordnames) {
-            distinctfrequencies(t, c, ck);
-            for (int k = 0; k < 6; ++k)
-                if (!(c == 'L' && k == 5))
-                    largestrow(t, c, k, firstperiodic(t.at(c)[k]), ck);
-        }
-        largestrow(t, 'L', 5, 3, ck);
-        smallestamplitude(t, "2e-11", ck);
-        const int lrises[6] = {155, 76, 15, 0, 0, 1};
-        for (int k = 0; k < 6; ++k) risecheck(t, 'L', k, true, lrises[k], ck);
-        if (scaled("10213.52943052898") - scaled("10213.285546211") !=
-            scaled("0.24388431798"))
-            ck.fail("precession of the longitude constant");
+        venusextras(t, ck);
     } else if (body == "mars") {
-        frequencyrange(t, 'L', "0.0172536522", "48835.19385644859", ck);
-        frequencyrange(t, 'B', "3.523118349", "33561.5446664322", ck);
-        frequencyrange(t, 'R', "0.0673103028", "97670.38771289718", ck);
-        for (char c : coordnames) {
-            distinctfrequencies(t, c, ck);
-            for (int k = 0; k < 6; ++k)
-                largestrow(t, c, k, firstperiodic(t.at(c)[k]), ck);
-        }
-        smallestamplitude(t, "7e-11", ck);
-        risecheck(t, 'L', 0, true, 556, ck);
-        risecheck(t, 'B', 0, true, 188, ck);
-        risecheck(t, 'R', 0, true, 513, ck);
-        if (scaled("3340.85627474342") - scaled("3340.6124266998") !=
-            scaled("0.24384804362"))
-            ck.fail("precession of the longitude constant");
+        marsextras(t, ck);
     } else if (body == "jupiter") {
-        frequencyrange(t, 'L', "0.0481841098", "77734.01845962799", ck);
-        risecheck(t, 'L', 0, false, 324, ck);
-        expectamplitude(t, 'L', 0, 12, "8.246362e-05", ck);
-        expectamplitude(t, 'L', 0, 13, "8.768686e-05", ck);
-        fieldrange(t, 'B', 'A', "7.2e-10", "0.02268615703", ck);
-        fieldrange(t, 'B', 'B', "0.00874408003", "6.23817512863", ck);
-        frequencyrange(t, 'B', "1.4844727083", "10213.285546211", ck);
-        std::set<std::pair<long long, long long>> seen;
-        for (const powerlist& p : t.at('B'))
-            for (const row& r : p)
-                if (!r.constant &&
-                    !seen.insert(std::make_pair(r.bi, r.ci)).second)
-                    ck.fail(std::string("B: phase ") + r.b +
-                            " with frequency " + r.c + " occurs twice");
-        risecheck(t, 'B', 0, false, 96, ck);
-        expectamplitude(t, 'B', 0, 5, "6.043996e-05", ck);
-        expectamplitude(t, 'B', 0, 6, "6.437782e-05", ck);
-        frequencyrange(t, 'R', "0.7507595254", "77734.01845962799", ck);
-        distinctfrequencies(t, 'R', ck);
-        risecheck(t, 'R', 0, false, 341, ck);
-        expectamplitude(t, 'R', 0, 9, "0.0002913462", ck);
-        expectamplitude(t, 'R', 0, 10, "0.00030135275", ck);
+        jupiterextras(t, ck);
     } else if (body == "saturn") {
-        frequencyrange(t, 'L', "0.0481841098", "77837.11123384659", ck);
-        distinctfrequencies(t, 'L', ck);
-        risecheck(t, 'L', 0, false, 527, ck);
-        expectamplitude(t, 'L', 0, 10, "0.00014906995", ck);
-        expectamplitude(t, 'L', 0, 11, "0.000158203", ck);
-
-        fieldrange(t, 'B', 'A', "0.00000000072", "0.0433067804", ck);
-        fieldrange(t, 'B', 'B', "0.01680378777", "6.27769966148", ck);
-        fieldrange(t, 'B', 'C', "0.9632078465", "10213.285546211", ck);
-        distinctfrequencies(t, 'B', ck);
-        expectamplitude(t, 'B', 5, 10, "0.00000000088", ck);
-        expectfrequency(t, 'B', 1, 240, "213.4109700226", ck);
-        fieldrange(t, 'R', 'A', "0.00000000683", "0.52921382465", ck);
-        fieldrange(t, 'R', 'B', "0.00471764868", "6.27716072818", ck);
-        fieldrange(t, 'R', 'C', "0.0481841098", "78263.70942472259", ck);
-        distinctfrequencies(t, 'R', ck);
-        expectfrequency(t, 'R', 1, 593, "0.0481841098", ck);
-        expectfrequency(t, 'R', 0, 562, "426.4863162914", ck);
-        expectamplitude(t, 'R', 0, 22, "0.00011380261", ck);
-        expectamplitude(t, 'R', 0, 23, "0.00012884128", ck);
-        expectamplitude(t, 'R', 5, 4, "0.00000019923", ck);
-        expectamplitude(t, 'R', 5, 5, "0.00000020223", ck);
-
-        // Frequencies carry at most 10 decimals, except four of the radius
-        // vector which lie 1e-11 below their combination of mean motions.
-        std::set<std::pair<int, int>> eleven = {
-            {0, 844}, {0, 872}, {0, 1015}, {1, 523}};
-        for (char c : {'B', 'R'}) {
-            const std::vector<powerlist>& ps = t.at(c);
-            for (size_t k = 0; k < ps.size(); ++k)
-                for (size_t i = 0; i < ps[k].size(); ++i) {
-                    bool special = c == 'R' && eleven.count(std::make_pair(
-                                                   (int)k, (int)i + 1));
-                    if (!ps[k][i].constant && (ps[k][i].cdec > 10) != special)
-                        ck.fail(where(c, (int)k, (int)i + 1) +
-                                ": frequency decimals");
-                }
-        }
-        // Combinations of the mean motions (Mercury, Venus, Earth, Mars,
-        // Jupiter, Saturn, Uranus, Neptune).
-        const int sat[8] = {0, 0, 0, 0, 0, 1, 0, 0};
-        const int sat2[8] = {0, 0, 0, 0, 0, 2, 0, 0};
-        const int b04[8] = {0, 0, 0, 0, -2, 6, 0, 0};
-        const int b1240[8] = {0, 0, 0, 0, 0, -3, 16, -9};
-        const int r03[8] = {0, 0, 0, 0, 2, -4, 0, 0};
-        const int r52[8] = {0, 0, 0, 0, -2, 5, 0, 0};
-        const int r1593[8] = {0, 0, 0, 0, 3, -8, -2, 7};
-        const int r0562[8] = {0, 0, 0, 0, 0, 6, -16, 9};
-        const int r0844[8] = {1, 0, 0, 0, 0, -3, 0, 0};
-        const int r0872[8] = {3, 0, 0, 0, 0, -2, 0, 0};
-        const int r01015[8] = {3, 0, 0, 0, 0, 0, 0, 0};
-        const int r1523[8] = {2, 0, 0, 0, 0, -2, 0, 0};
-        expectcombination(t, 'B', 0, 1, sat, 0, ck);
-        expectcombination(t, 'B', 0, 2, sat2, 0, ck);
-        expectcombination(t, 'B', 0, 4, b04, 0, ck);
-        expectcombination(t, 'B', 1, 240, b1240, 0, ck);
-        expectcombination(t, 'R', 0, 2, sat, 0, ck);
-        expectcombination(t, 'R', 0, 3, r03, 0, ck);
-        expectcombination(t, 'R', 1, 3, sat2, 0, ck);
-        expectcombination(t, 'R', 5, 2, r52, 0, ck);
-        expectcombination(t, 'R', 1, 593, r1593, 0, ck);
-        expectcombination(t, 'R', 0, 562, r0562, 0, ck);
-        expectcombination(t, 'R', 0, 844, r0844, 1, ck);
-        expectcombination(t, 'R', 0, 872, r0872, 1, ck);
-        expectcombination(t, 'R', 0, 1015, r01015, 1, ck);
-        expectcombination(t, 'R', 1, 523, r1523, 1, ck);
+        saturnrows(t, ck);
+        saturndecimals(t, ck);
+        saturncombinations(t, ck);
         if (exhaustive) meanmotioncombinations(t, ck);
     }
 }
@@ -671,6 +712,203 @@ std::string plural(int n, const char* what)
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
+// The coordinate and power of a data line into ci (0 to 2 for L, B, R) and k,
+// and its three values as text into r. False, with the fault noted, when the
+// line is not five fields of that form.
+bool parsefields(const std::string& line, const std::string& at, row& r,
+                 int& ci, int& k, checker& ck)
+{
+    std::istringstream ls(line);
+    std::string coord, power, extra;
+    if (!(ls >> coord >> power >> r.a >> r.b >> r.c) || (ls >> extra)) {
+        ck.fail(at + ": not five fields");
+        return false;
+    }
+    ci = -1;
+    for (int i = 0; i < 3; ++i)
+        if (coord.size() == 1 && coord[0] == coordnames[i]) ci = i;
+    if (ci < 0 || power.size() != 1 || power[0] < '0' || power[0] > '5') {
+        ck.fail(at + ": bad coordinate or power");
+        return false;
+    }
+    k = power[0] - '0';
+    return true;
+}
+
+// The values of a row from its text, and the checks of a single row. False,
+// with the fault noted, when a value is not a plain decimal (the row is then
+// left out); the other faults are noted and the row kept.
+bool parsevalues(row& r, const std::string& at, checker& ck)
+{
+    if (!parsedecimal(r.a, r.av, r.ai, r.adec) ||
+        !parsedecimal(r.b, r.bv, r.bi, r.bdec) ||
+        !parsedecimal(r.c, r.cv, r.ci, r.cdec)) {
+        ck.fail(at + ": a value is not a plain decimal");
+        return false;
+    }
+    if (r.adec > 11 || r.bdec > 11 || r.cdec > 11)
+        ck.fail(at + ": more than 11 decimals");
+    r.constant = r.cv == 0.0;
+    if (r.constant) {
+        if (r.b == "0")
+            r.value = r.av;
+        else if (r.b == negphase)
+            r.value = -r.av;
+        else
+            ck.fail(at + ": constant row with phase " + r.b);
+    } else {
+        r.value = 0;
+        if (!(r.bv >= 0.0 && r.bv < twopi))
+            ck.fail(at + ": phase outside [0, 2pi)");
+    }
+    if (!(r.av > 0.0)) ck.fail(at + ": amplitude not positive");
+    return true;
+}
+
+// Parse: rows grouped by coordinate (L, B, R in this order) and power
+// (0, 1, ... in this order), in file order within a power.
+void parsetables(const std::string& body, const std::string& text, tables& t,
+                 checker& ck)
+{
+    std::istringstream in(text);
+    std::string line;
+    int lineno = 0;
+    int lastcoord = -1, lastpower = -1;
+    while (std::getline(in, line)) {
+        ++lineno;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        row r;
+        r.line = lineno;
+        std::string at = body + ".txt line " + std::to_string(lineno);
+        int ci = -1, k = 0;
+        if (!parsefields(line, at, r, ci, k, ck)) continue;
+        if (ci < lastcoord || (ci == lastcoord && k < lastpower)) {
+            ck.fail(at + ": rows out of coordinate or power order");
+            continue;
+        }
+        lastcoord = ci;
+        lastpower = k;
+        if (!parsevalues(r, at, ck)) continue;
+        std::vector<powerlist>& ps = t[coordnames[ci]];
+        while ((int)ps.size() <= k) ps.push_back(powerlist());
+        ps[k].push_back(r);
+    }
+}
+
+// At most one constant row in power list k of coordinate c, and exactly the
+// listed one, at its place, with its signed value.
+void checkconstant(const bodycheck& bc, char c, int k, const powerlist& p,
+                   checker& ck)
+{
+    int place = 0, nconst = 0;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (p[i].constant) {
+            ++nconst;
+            place = (int)i + 1;
+        }
+    const constcheck* expect = nullptr;
+    for (const constcheck& cc : bc.consts)
+        if (cc.coord == c && cc.power == k) expect = &cc;
+    if (!expect) {
+        if (nconst != 0)
+            ck.fail(std::string(1, c) + std::to_string(k) +
+                    ": has a constant row, expected none");
+        return;
+    }
+    if (nconst != 1 || place != expect->place) {
+        ck.fail(std::string(1, c) + std::to_string(k) +
+                ": constant row not (only) at row " +
+                std::to_string(expect->place));
+        return;
+    }
+    if (p[place - 1].value != num(expect->value))
+        ck.fail(where(c, k, place) + ": constant is not " + expect->value);
+}
+
+// Row counts per power, and the constant row of every power.
+void checkcounts(const bodycheck& bc, const tables& t, checker& ck)
+{
+    for (int ci = 0; ci < 3; ++ci) {
+        char c = coordnames[ci];
+        const std::vector<powerlist>& ps = t.at(c);
+        int npow = 0;
+        while (npow < 6 && bc.counts[ci][npow] >= 0) ++npow;
+        if ((int)ps.size() != npow) {
+            ck.fail(std::string(1, c) + ": " + plural((int)ps.size(), "power") +
+                    ", not " + std::to_string(npow));
+            continue;
+        }
+        for (int k = 0; k < npow; ++k) {
+            if ((int)ps[k].size() != bc.counts[ci][k])
+                ck.fail(std::string(1, c) + std::to_string(k) + ": " +
+                        plural((int)ps[k].size(), "row") + ", not " +
+                        std::to_string(bc.counts[ci][k]));
+            checkconstant(bc, c, k, ps[k], ck);
+        }
+    }
+}
+
+// The identifying rows of a body, each at its place with its values.
+void checkrows(const bodycheck& bc, const tables& t, checker& ck)
+{
+    for (const rowcheck& rc : bc.rows) {
+        const row* r = rowat(t, rc.coord, rc.power, rc.place, ck);
+        if (!r) continue;
+        if (r->constant || r->av != num(rc.a) || r->bv != num(rc.b) ||
+            r->cv != num(rc.c))
+            ck.fail(where(rc.coord, rc.power, rc.place) + ": is not " + rc.a +
+                    " " + rc.b + " " + rc.c);
+        expectscaled(r, 'B', rc.b, where(rc.coord, rc.power, rc.place), ck);
+        expectscaled(r, 'C', rc.c, where(rc.coord, rc.power, rc.place), ck);
+    }
+}
+
+// The table of one coordinate and its row counts per power.
+void writecoordinate(std::ostringstream& o, const std::string& body, char c,
+                     const std::vector<powerlist>& ps)
+{
+    size_t total = 0;
+    for (const powerlist& p : ps) total += p.size();
+    o << "\nstatic const seriesterm " << body << c << "[" << total << "] = {\n";
+    for (size_t k = 0; k < ps.size(); ++k) {
+        o << "    // " << c << k << ": " << ps[k].size() << " rows\n";
+        for (const row& r : ps[k]) {
+            if (r.constant)
+                o << "    {" << (r.value < 0 ? "-" : "") << r.a << ", 0, 0},\n";
+            else
+                o << "    {" << r.a << ", " << r.b << ", " << r.c << "},\n";
+        }
+    }
+    o << "};\n";
+    o << "static const int " << body << c << "count[" << ps.size() << "] = {";
+    for (size_t k = 0; k < ps.size(); ++k) o << (k ? ", " : "") << ps[k].size();
+    o << "};\n";
+}
+
+// The table source of a body.
+std::string writetables(const std::string& body, const bodycheck& bc,
+                        const tables& t)
+{
+    std::ostringstream o;
+    std::string guard = "LUNARDIST_SERIES_VSOP87D_" + body + "_H";
+    for (char& ch : guard) ch = (char)std::toupper((unsigned char)ch);
+    o << "// Generated by tools/vsop87d from vsop87d/" << body
+      << ".txt \xE2\x80\x94 do not edit.\n";
+    o << "//\n";
+    o << "// VSOP87D series of " << bc.name
+      << ", heliocentric ecliptic coordinates referred to\n";
+    o << "// the mean ecliptic and equinox of date. One table per coordinate holds its\n";
+    o << "// powers of tau one after another, every row {A, B, C} in published order;\n";
+    o << "// the row with C = 0 is the constant of its power, held as its signed value\n";
+    o << "// at its place.\n";
+    o << "#ifndef " << guard << "\n#define " << guard << "\n\n";
+    o << "#include \"series/vsop87d.h\"\n";
+    for (char c : coordnames) writecoordinate(o, body, c, t.at(c));
+    o << "\n#endif\n";
+    return o.str();
+}
+
 } // namespace
 
 std::string vsop87dfilename(const std::string& body)
@@ -678,6 +916,8 @@ std::string vsop87dfilename(const std::string& body)
     return "vsop87d_" + body + ".h";
 }
 
+// The VSOP87D tables of one body: parsed, checked, and written only when no
+// check failed.
 bool vsop87dgenerate(const std::string& body, const std::string& text,
                      bool exhaustive, std::string& out, std::string& err)
 {
@@ -692,166 +932,16 @@ bool vsop87dgenerate(const std::string& body, const std::string& text,
     tables t;
     for (char c : coordnames) t[c];
 
-    // Parse: rows grouped by coordinate (L, B, R in this order) and power
-    // (0, 1, ... in this order), in file order within a power.
-    std::istringstream in(text);
-    std::string line;
-    int lineno = 0;
-    int lastcoord = -1, lastpower = -1;
-    while (std::getline(in, line)) {
-        ++lineno;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream ls(line);
-        std::string coord, power, extra;
-        row r;
-        r.line = lineno;
-        std::string at = body + ".txt line " + std::to_string(lineno);
-        if (!(ls >> coord >> power >> r.a >> r.b >> r.c) || (ls >> extra)) {
-            ck.fail(at + ": not five fields");
-            continue;
-        }
-        int ci = -1;
-        for (int i = 0; i < 3; ++i)
-            if (coord.size() == 1 && coord[0] == coordnames[i]) ci = i;
-        if (ci < 0 || power.size() != 1 || power[0] < '0' || power[0] > '5') {
-            ck.fail(at + ": bad coordinate or power");
-            continue;
-        }
-        int k = power[0] - '0';
-        if (ci < lastcoord || (ci == lastcoord && k < lastpower)) {
-            ck.fail(at + ": rows out of coordinate or power order");
-            continue;
-        }
-        lastcoord = ci;
-        lastpower = k;
-        if (!parsedecimal(r.a, r.av, r.ai, r.adec) ||
-            !parsedecimal(r.b, r.bv, r.bi, r.bdec) ||
-            !parsedecimal(r.c, r.cv, r.ci, r.cdec)) {
-            ck.fail(at + ": a value is not a plain decimal");
-            continue;
-        }
-        if (r.adec > 11 || r.bdec > 11 || r.cdec > 11)
-            ck.fail(at + ": more than 11 decimals");
-        r.constant = r.cv == 0.0;
-        if (r.constant) {
-            if (r.b == "0")
-                r.value = r.av;
-            else if (r.b == negphase)
-                r.value = -r.av;
-            else
-                ck.fail(at + ": constant row with phase " + r.b);
-        } else {
-            r.value = 0;
-            if (!(r.bv >= 0.0 && r.bv < twopi))
-                ck.fail(at + ": phase outside [0, 2pi)");
-        }
-        if (!(r.av > 0.0)) ck.fail(at + ": amplitude not positive");
-        std::vector<powerlist>& ps = t[coordnames[ci]];
-        while ((int)ps.size() <= k) ps.push_back(powerlist());
-        ps[k].push_back(r);
-    }
-
-    // Row counts per power; at most one constant row per power, and exactly
-    // the listed ones, at their place, with their signed value.
-    for (int ci = 0; ci < 3; ++ci) {
-        char c = coordnames[ci];
-        const std::vector<powerlist>& ps = t[c];
-        int npow = 0;
-        while (npow < 6 && bc->counts[ci][npow] >= 0) ++npow;
-        if ((int)ps.size() != npow) {
-            ck.fail(std::string(1, c) + ": " + plural((int)ps.size(), "power") +
-                    ", not " + std::to_string(npow));
-            continue;
-        }
-        for (int k = 0; k < npow; ++k) {
-            if ((int)ps[k].size() != bc->counts[ci][k])
-                ck.fail(std::string(1, c) + std::to_string(k) + ": " +
-                        plural((int)ps[k].size(), "row") + ", not " +
-                        std::to_string(bc->counts[ci][k]));
-            int place = 0, nconst = 0;
-            for (size_t i = 0; i < ps[k].size(); ++i)
-                if (ps[k][i].constant) {
-                    ++nconst;
-                    place = (int)i + 1;
-                }
-            const constcheck* expect = nullptr;
-            for (const constcheck& cc : bc->consts)
-                if (cc.coord == c && cc.power == k) expect = &cc;
-            if (!expect) {
-                if (nconst != 0)
-                    ck.fail(std::string(1, c) + std::to_string(k) +
-                            ": has a constant row, expected none");
-                continue;
-            }
-            if (nconst != 1 || place != expect->place) {
-                ck.fail(std::string(1, c) + std::to_string(k) +
-                        ": constant row not (only) at row " +
-                        std::to_string(expect->place));
-                continue;
-            }
-            if (ps[k][place - 1].value != num(expect->value))
-                ck.fail(where(c, k, place) + ": constant is not " +
-                        expect->value);
-        }
-    }
+    parsetables(body, text, t, ck);
+    checkcounts(*bc, t, ck);
     if (ck.faults == 0) {
-        for (const rowcheck& rc : bc->rows) {
-            const row* r = rowat(t, rc.coord, rc.power, rc.place, ck);
-            if (!r) continue;
-            if (r->constant || r->av != num(rc.a) || r->bv != num(rc.b) ||
-                r->cv != num(rc.c))
-                ck.fail(where(rc.coord, rc.power, rc.place) + ": is not " +
-                        rc.a + " " + rc.b + " " + rc.c);
-            expectscaled(r, 'B', rc.b, where(rc.coord, rc.power, rc.place), ck);
-            expectscaled(r, 'C', rc.c, where(rc.coord, rc.power, rc.place), ck);
-        }
+        checkrows(*bc, t, ck);
         bodyextras(body, t, exhaustive, ck);
     }
     if (ck.faults) {
         err = ck.err.str();
         return false;
     }
-
-    // The table source.
-    std::ostringstream o;
-    std::string guard = "LUNARDIST_SERIES_VSOP87D_" + body + "_H";
-    for (char& ch : guard) ch = (char)std::toupper((unsigned char)ch);
-    o << "// Generated by tools/vsop87d from vsop87d/" << body
-      << ".txt \xE2\x80\x94 do not edit.\n";
-    o << "//\n";
-    o << "// VSOP87D series of " << bc->name
-      << ", heliocentric ecliptic coordinates referred to\n";
-    o << "// the mean ecliptic and equinox of date. One table per coordinate holds its\n";
-    o << "// powers of tau one after another, every row {A, B, C} in published order;\n";
-    o << "// the row with C = 0 is the constant of its power, held as its signed value\n";
-    o << "// at its place.\n";
-    o << "#ifndef " << guard << "\n#define " << guard << "\n\n";
-    o << "#include \"series/vsop87d.h\"\n";
-    for (char c : coordnames) {
-        const std::vector<powerlist>& ps = t[c];
-        size_t total = 0;
-        for (const powerlist& p : ps) total += p.size();
-        o << "\nstatic const seriesterm " << body << c << "[" << total
-          << "] = {\n";
-        for (size_t k = 0; k < ps.size(); ++k) {
-            o << "    // " << c << k << ": " << ps[k].size() << " rows\n";
-            for (const row& r : ps[k]) {
-                if (r.constant)
-                    o << "    {" << (r.value < 0 ? "-" : "") << r.a
-                      << ", 0, 0},\n";
-                else
-                    o << "    {" << r.a << ", " << r.b << ", " << r.c << "},\n";
-            }
-        }
-        o << "};\n";
-        o << "static const int " << body << c << "count[" << ps.size()
-          << "] = {";
-        for (size_t k = 0; k < ps.size(); ++k)
-            o << (k ? ", " : "") << ps[k].size();
-        o << "};\n";
-    }
-    o << "\n#endif\n";
-    out = o.str();
+    out = writetables(body, *bc, t);
     return true;
 }

@@ -17,14 +17,17 @@ TEST(NuttabGenerator, CommittedFileMatchesData)
     if (dir == nullptr || stat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
         GTEST_SKIP() << "data folder not available";
     std::string out, err;
-    ASSERT_TRUE(makenuttab(std::string(dir) + "/nutation_iau1980.txt", out, err)) << err;
+    ASSERT_TRUE(
+        makenuttab(std::string(dir) + "/nutation_iau1980.txt", out, err))
+        << err;
 
     std::ifstream committed(NUTTAB_COMMITTED, std::ios::binary);
     ASSERT_TRUE(committed) << NUTTAB_COMMITTED;
     std::stringstream text;
     text << committed.rdbuf();
-    EXPECT_EQ(out, text.str()) << "regenerate with: nuttab <data>/nutation_iau1980.txt "
-                               << NUTTAB_COMMITTED;
+    EXPECT_EQ(out, text.str())
+        << "regenerate with: nuttab <data>/nutation_iau1980.txt "
+        << NUTTAB_COMMITTED;
 }
 
 TEST(NuttabGenerator, RejectsMissingFile)
