@@ -87,7 +87,6 @@ void installhandler()
 // that the handler can never remove a file under a cut name.
 bool setpending(const std::string& name)
 {
-    installhandler();
     pendingset = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const int n =
@@ -219,15 +218,6 @@ struct tempfile {
     std::string name;   // name of a named temporary (pending while set)
 };
 
-// What a replaced file hands on to its successor: its permission bits
-// exactly (0: those of a new file) and its owner and group.
-struct keepattrs {
-    mode_t mode = 0;
-    bool owner = false;
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-
 // Whether unnamed temporary files are tried; cleared for the rest of the run
 // once the file system turns them down.
 bool unnamedok = true;
@@ -279,34 +269,36 @@ void droptemp(tempfile& t)
     }
 }
 
-// Hands the owner, group and permission bits of the replaced file on to the
-// temporary one. The owner and group only where the process may (a
-// privileged run must not take the navigator's files); the bits after them,
-// since a change of owner may clear the set-id bits.
-bool keepattributes(int fd, const keepattrs& keep)
+// Hands the owner, group and permission bits of the replaced regular file
+// `old` on to the temporary one (nothing for a new file: null). The owner
+// and group only where the process may (a privileged run must not take the
+// navigator's files); the bits after them, since a change of owner may
+// clear the set-id bits.
+bool keepattributes(int fd, const struct stat* old)
 {
+    if (old == nullptr) return true;
     struct stat st;
-    if (keep.owner && ::fstat(fd, &st) == 0 &&
-        (st.st_uid != keep.uid || st.st_gid != keep.gid)) {
+    if (::fstat(fd, &st) == 0 &&
+        (st.st_uid != old->st_uid || st.st_gid != old->st_gid)) {
         // Where the process may not (an ordinary user), the new file stays
         // the writer's, as with any replacement by rename.
-        const bool given = ::fchown(fd, keep.uid, keep.gid) == 0;
+        const bool given = ::fchown(fd, old->st_uid, old->st_gid) == 0;
         static_cast<void>(given);
     }
-    return keep.mode == 0 || ::fchmod(fd, keep.mode) == 0;
+    return ::fchmod(fd, old->st_mode & 07777) == 0;
 }
 
-// A temporary file holding `text`, with the attributes of `keep`, forced to
-// the disk when `durable`; unnamed when `unnamed` and the file system
-// allows.
+// A temporary file holding `text`, with the attributes of the replaced file
+// `old` (null: a new file), forced to the disk when `durable`; unnamed when
+// `unnamed` and the file system allows.
 bool maketemp(const std::string& target, const std::string& text,
-              const keepattrs& keep, bool durable, bool unnamed, tempfile& t)
+              const struct stat* old, bool durable, bool unnamed, tempfile& t)
 {
     installhandler();
     if (!(unnamed && openunnamed(target, t)) && !opennamed(target, t))
         return false;
     bool ok = writeall(t.fd, text);
-    if (ok) ok = keepattributes(t.fd, keep);
+    if (ok) ok = keepattributes(t.fd, old);
     if (ok && durable) ok = ::fsync(t.fd) == 0;
     if (!ok) droptemp(t);
     return ok;
@@ -367,7 +359,7 @@ bool createnew(const char* name, const std::string& text, bool durable,
                bool unnamed)
 {
     tempfile t;
-    if (!maketemp(name, text, keepattrs{}, durable, unnamed, t)) return false;
+    if (!maketemp(name, text, nullptr, durable, unnamed, t)) return false;
     if (!t.named) {
         // The link fails rather than replaces when a file of that name has
         // appeared meanwhile.
@@ -399,11 +391,11 @@ bool createnew(const char* name, const std::string& text, bool durable,
 }
 
 bool replacefile(const char* name, const std::string& text,
-                 const keepattrs& keep, bool missing, bool durable,
+                 const struct stat* old, bool missing, bool durable,
                  bool unnamed)
 {
     tempfile t;
-    if (!maketemp(name, text, keep, durable, unnamed, t)) return false;
+    if (!maketemp(name, text, old, durable, unnamed, t)) return false;
     if (!t.named && missing) {
         // Nothing to replace: the file gets its own name at once (unless a
         // file of that name has appeared meanwhile), no temporary name.
@@ -428,7 +420,7 @@ bool replacefile(const char* name, const std::string& text,
             forcedpath == filepath::emptypath)
             return false;
         unnamedok = false; // the file system cannot link it: named instead
-        return replacefile(name, text, keep, missing, durable, false);
+        return replacefile(name, text, old, missing, durable, false);
     }
     bool ok = ::close(t.fd) == 0;
     if (ok) ok = ::rename(t.name.c_str(), name) == 0;
@@ -538,16 +530,13 @@ bool filereplace(const char* name, const std::string& text, bool durable)
     // An existing regular file keeps its permission bits, owner and group;
     // a symbolic link is replaced, not followed, by a new file; anything
     // else is left alone.
-    keepattrs keep;
+    const struct stat* old = nullptr; // the regular file replaced
     bool missing = false;
     struct stat lst;
     if (::lstat(name, &lst) == 0) {
         if (S_ISREG(lst.st_mode)) {
             if (!mayreplace(name, lst)) return false;
-            keep.mode = lst.st_mode & 07777;
-            keep.owner = true;
-            keep.uid = lst.st_uid;
-            keep.gid = lst.st_gid;
+            old = &lst;
         } else if (!S_ISLNK(lst.st_mode)) {
             return false;
         }
@@ -561,8 +550,8 @@ bool filereplace(const char* name, const std::string& text, bool durable)
     // A file that already holds the text is left as it is (forced to the
     // disk when `durable`): the automatic run rewrites the same record many
     // times over.
-    if (keep.mode != 0 && holds(name, lst, text, durable)) return true;
-    return replacefile(name, text, keep, missing, durable, true);
+    if (old != nullptr && holds(name, lst, text, durable)) return true;
+    return replacefile(name, text, old, missing, durable, true);
 }
 
 bool fileremove(const char* name)

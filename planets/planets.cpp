@@ -103,25 +103,6 @@ retarded lighttime(int body, double jde, double t, double tau,
     return {g, delta, t};
 }
 
-// Annual aberration: kappa (constant of aberration), perih (longitude of the
-// Earth's perihelion) and sunlon (the Sun's longitude) in degrees, ecc the
-// eccentricity of the Earth's orbit.
-void annualaberration(eclplace& e, double kappa, double perih, double ecc,
-                      double sunlon)
-{
-    const double kap = kappa * DEG_TO_RAD;
-    const double per = perih * DEG_TO_RAD;
-    const double sun = sunlon * DEG_TO_RAD;
-    const double dl = (kap * ecc * std::cos(per - e.lambda) -
-                       kap * std::cos(sun - e.lambda)) /
-                      std::cos(e.beta);
-    const double db =
-        -kap * std::sin(e.beta) *
-        (std::sin(sun - e.lambda) - ecc * std::sin(per - e.lambda));
-    e.lambda += dl;
-    e.beta += db;
-}
-
 // Correction from the dynamical ecliptic of VSOP87D to the FK5 system, for t
 // Julian centuries of dynamical time.
 void fk5correction(eclplace& e, double t)
@@ -189,9 +170,7 @@ void planeteph(int body, double deltat, int year, int month, int day, int hour,
     eclplace e = {std::atan2(p.g.y, p.g.x),
                   std::atan(p.g.z / std::sqrt(p.g.y * p.g.y + p.g.x * p.g.x))};
 
-    double kappa, perih, ecc;
-    Aberration(t, kappa, perih, ecc);
-    annualaberration(e, kappa, perih, ecc, sunlon);
+    annualaberration(t, sunlon * DEG_TO_RAD, e.lambda, e.beta);
     fk5correction(e, p.t);
     // Nutation in longitude.
     e.lambda += dpsi * DEG_TO_RAD;

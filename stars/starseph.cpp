@@ -101,24 +101,6 @@ void annualparallax(eclplace& e, double p, double sunr)
     e.beta += db;
 }
 
-// Annual aberration with the term of the orbital eccentricity, for t Julian
-// centuries; sunr as above.
-void annualaberration(eclplace& e, double t, double sunr)
-{
-    double kappa, perih, ecc;
-    Aberration(t, kappa, perih, ecc);
-    const double kr = kappa * DEG_TO_RAD;
-    const double pir = perih * DEG_TO_RAD;
-    const double dl =
-        (ecc * kr * std::cos(pir - e.lambda) - kr * std::cos(sunr - e.lambda)) /
-        std::cos(e.beta);
-    const double db =
-        -kr * std::sin(e.beta) *
-        (std::sin(sunr - e.lambda) - ecc * std::sin(pir - e.lambda));
-    e.lambda += dl;
-    e.beta += db;
-}
-
 // Ecliptic of date to the true equator of date, eps the true obliquity
 // (degrees): right ascension and declination, radians.
 void toequator(const eclplace& e, double eps, double& alpha, double& delta)
@@ -165,7 +147,7 @@ int starseph(int flag, int starno, double deltat, int year, int month, int day,
     annualparallax(e, s.p, sunr);
     // Nutation in longitude.
     e.lambda += dpsi * DEG_TO_RAD;
-    annualaberration(e, t, sunr);
+    annualaberration(t, sunr, e.lambda, e.beta);
     double alpha, delta;
     toequator(e, eps, alpha, delta);
 

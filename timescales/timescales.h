@@ -53,4 +53,10 @@ double meansidereal(double days, double centuries);
 // t in Julian centuries from J2000.0.
 void Aberration(double t, double& kappa, double& perih, double& ecc);
 
+// Annual aberration, with the term of the Earth's orbital eccentricity, of
+// the ecliptic longitude `lambda` and latitude `beta` of date (radians, both
+// changed in place), for t Julian centuries from J2000.0 and the Sun's
+// geometric longitude `sunr` (radians).
+void annualaberration(double t, double sunr, double& lambda, double& beta);
+
 #endif

@@ -292,15 +292,13 @@ TEST(FileSafety, RootRunKeepsTheNavigatorsFiles)
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
     workdir w;
     runsession(w, script::fullsession(), 20);
-    for (const char* name : {"zuvuruve0x1.txt", "zuvuruve0x2.txt"})
-        ASSERT_EQ(::chown(w.file(name).c_str(), 65534, 65534), 0) << name;
-    ASSERT_EQ(::chown(w.path.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(testsupport::giveToUnprivileged(w.path));
     EXPECT_EQ(runsession(w, script::fullsession(), 20).code, 0);
     for (const char* name : {"zuvuruve0x1.txt", "zuvuruve0x2.txt"}) {
         struct stat st;
         ASSERT_EQ(::stat(w.file(name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, 65534u) << name;
-        EXPECT_EQ(st.st_gid, 65534u) << name;
+        EXPECT_EQ(st.st_uid, testsupport::unprivilegedId) << name;
+        EXPECT_EQ(st.st_gid, testsupport::unprivilegedId) << name;
     }
     // The navigator's next run writes them without complaint.
     testsupport::ChildOptions o;

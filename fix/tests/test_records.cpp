@@ -6,7 +6,6 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -132,24 +131,25 @@ struct resetcase {
     bool rootonly;
 };
 
+// The program's three files: sight 1, sight 2 and the Delta-T table.
+const char* const programfiles[] = {"zuvuruve0x1.txt", "zuvuruve0x2.txt",
+                                    "zuvuruve0x0.txt"};
+
 void makefolders(const workdir& w)
 {
-    for (const char* n : {"zuvuruve0x1.txt", "zuvuruve0x2.txt",
-                          "zuvuruve0x0.txt"})
+    for (const char* n : programfiles)
         ASSERT_EQ(::mkdir(w.file(n).c_str(), 0755), 0);
 }
 
 void makefifos(const workdir& w)
 {
-    for (const char* n : {"zuvuruve0x1.txt", "zuvuruve0x2.txt",
-                          "zuvuruve0x0.txt"})
+    for (const char* n : programfiles)
         ASSERT_EQ(::mkfifo(w.file(n).c_str(), 0666), 0);
 }
 
 void makedevices(const workdir& w)
 {
-    for (const char* n : {"zuvuruve0x1.txt", "zuvuruve0x2.txt",
-                          "zuvuruve0x0.txt"})
+    for (const char* n : programfiles)
         ASSERT_EQ(::mknod(w.file(n).c_str(), S_IFCHR | 0666, makedev(1, 3)),
                   0);
 }
@@ -159,8 +159,7 @@ const char* const deltatable = "2020 69.4\n3000 3638\n";
 
 void makeshutfolder(const workdir& w)
 {
-    for (const char* n : {"zuvuruve0x1.txt", "zuvuruve0x2.txt",
-                          "zuvuruve0x0.txt"}) {
+    for (const char* n : programfiles) {
         w.write(n, deltatable);
         ASSERT_EQ(::chmod(w.file(n).c_str(), 0444), 0);
     }
@@ -170,8 +169,7 @@ void makeshutfolder(const workdir& w)
 void makelinks(const workdir& w)
 {
     w.write("target", deltatable);
-    for (const char* n : {"zuvuruve0x1.txt", "zuvuruve0x2.txt",
-                          "zuvuruve0x0.txt"})
+    for (const char* n : programfiles)
         ASSERT_EQ(::symlink("target", w.file(n).c_str()), 0);
 }
 
@@ -195,8 +193,7 @@ TEST(ResetDialogue, DeletesOnlyWhatItCouldReplace)
             workdir w;
             c.make(w);
             if (asuser) {
-                const std::string cmd = "chown -hR 65534:65534 '" + w.path + "'";
-                ASSERT_EQ(std::system(cmd.c_str()), 0);
+                ASSERT_TRUE(testsupport::giveToUnprivileged(w.path));
             }
             testsupport::ChildOptions o;
             o.cwd = w.path;

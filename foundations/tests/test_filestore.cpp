@@ -18,7 +18,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/sysmacros.h>
@@ -67,8 +66,7 @@ bool emptypathlinks()
     return ok;
 }
 
-// The unprivileged user that root's tests drop to.
-const uid_t nobody = 65534;
+const uid_t nobody = testsupport::unprivilegedId;
 
 // A fresh folder as the working directory; the parameter chooses the way
 // new content reaches its name (automatic: as in a run).
@@ -118,14 +116,13 @@ protected:
         if (::geteuid() != 0 || HasFatalFailure()) return;
         const std::string sub = dir + "/asuser";
         ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
-        ASSERT_EQ(::chown(sub.c_str(), nobody, nobody), 0);
+        ASSERT_TRUE(testsupport::giveToUnprivileged(sub));
         ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
         std::fflush(stdout);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            if (::chdir(sub.c_str()) != 0 || ::setgroups(0, nullptr) != 0 ||
-                ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            if (::chdir(sub.c_str()) != 0 || !testsupport::dropToUnprivileged())
                 ::_exit(3);
             body();
             std::fflush(stdout);

@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <poll.h>
@@ -134,9 +135,7 @@ LiveChild::LiveChild(const std::string& program,
                                 static_cast<rlim_t>(options.fileSizeLimit)};
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(126);
         }
-        if (options.asUser && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-             ::setuid(65534) != 0))
+        if (options.asUser && ::geteuid() == 0 && !dropToUnprivileged())
             ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -395,6 +394,26 @@ std::string crlf(const std::string& text)
         s += c;
     }
     return s;
+}
+
+bool dropToUnprivileged()
+{
+    return ::setgroups(0, nullptr) == 0 && ::setgid(unprivilegedId) == 0 &&
+           ::setuid(unprivilegedId) == 0;
+}
+
+namespace {
+
+int giveone(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::lchown(path, unprivilegedId, unprivilegedId) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+bool giveToUnprivileged(const std::string& path)
+{
+    return ::nftw(path.c_str(), giveone, 16, FTW_PHYS) == 0;
 }
 
 } // namespace testsupport

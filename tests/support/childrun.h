@@ -48,7 +48,7 @@ struct ChildOptions {
     long fileSizeLimit = -1; // the child's file-size limit in bytes, as
                              // `ulimit -f` sets it (-1: unchanged)
     bool asUser = false;     // where the test runs as root: the child drops
-                             // to an unprivileged user (uid and gid 65534)
+                             // to the unprivileged user below
     bool nonblockingInput = false; // with Input::Pipe: the child's end of the
                                    // pipe is non-blocking (O_NONBLOCK), as
                                    // some launchers leave it
@@ -167,6 +167,18 @@ void writeText(const std::string& path, const std::string& text);
 
 // Names in a folder, sorted, without those that begin with a dot.
 std::vector<std::string> listDir(const std::string& dir);
+
+// The unprivileged user and group that tests run as root drop to.
+constexpr unsigned unprivilegedId = 65534;
+
+// Drops the calling process, run as root, to that user and group for good.
+// System calls only, so a child may call it between fork and exec. False
+// when any step failed.
+bool dropToUnprivileged();
+
+// Gives `path` and everything below it (links themselves, not their
+// targets) to that user and group; false when any of it failed.
+bool giveToUnprivileged(const std::string& path);
 
 // A script with every line end written as CR-LF, as on another system.
 std::string crlf(const std::string& text);

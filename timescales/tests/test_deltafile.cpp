@@ -210,9 +210,8 @@ TEST_F(DeltaFile, FolderNotWritableGivesZero)
 TEST_F(DeltaFile, RefusalsHoldForAUserToo)
 {
     if (geteuid() != 0) GTEST_SKIP() << "run as a user already";
-    ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
     writeText(filename, "2020 69.4\n2050 75\n3000 3000\n");
-    ASSERT_EQ(chown(filename, 65534, 65534), 0);
+    ASSERT_TRUE(testsupport::giveToUnprivileged(dir));
     ASSERT_EQ(chmod(filename, 0), 0);
     EXPECT_EQ(rundriver({"delta0x", "2030"}, "", dir, true), "=> 0\nrest:");
     ASSERT_EQ(unlink(filename), 0);
@@ -225,7 +224,7 @@ TEST_F(DeltaFile, RefusalsHoldForAUserToo)
     EXPECT_EQ(rundriver({"delta0x", "2020"}, "", dir, true), "=> 69.36\nrest:");
     struct stat st;
     ASSERT_EQ(stat(filename, &st), 0);
-    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_uid, testsupport::unprivilegedId);
 }
 
 // A FIFO under the file's name is not read (an ordinary open would wait for
