@@ -100,6 +100,14 @@ struct sightrecords {
     double ret1latmin = 0.0, ret1lonmin = 0.0;
     // Kept from the last reduction of sight 2.
     double ho2 = 0.0, ha2 = 0.0, zn2 = 0.0, icpt2 = 0.0;
+
+    // Sight 1 as the navigator last entered it: the time correction must
+    // stay near its time, and after a failed correction the next start
+    // offers its date, time and position again (`restore1`), not those of
+    // the failed pass.
+    sightrec entered1{};
+    bool entered1set = false;
+    bool restore1 = false;
 };
 
 // Settings shared by both sights.
@@ -148,11 +156,6 @@ struct lunarvalues {
     int ldloop = 0; // correction cycles of the last pass
     double ldapp = 0.0, ldclear = 0.0, ldtrue = 0.0; // degrees
     double t0 = 0.0, t1 = 0.0; // old and corrected time, hours
-
-    // UTC time of sight 1 as the navigator last entered it, hours; the time
-    // correction must stay within 12 hours of it.
-    double tentered = 0.0;
-    bool tenteredset = false;
 };
 
 // Positions of the fix, decimal degrees.

@@ -25,10 +25,50 @@ const double runaway = 12.0;
 // Nor beyond this many hours (more than a century) from the start of the
 // day, whatever time was entered.
 const double maxhours = 1.0e6;
+// The side of the second body is read from the change of the computed
+// distance over this many minutes after the time of the sights.
+const int trendminutes = 10;
+
+// The instant of the places of a lunar pass: the date of the sight and the
+// time in work.
+struct ldinstant {
+    int year, month, day, hour, minute, second;
+};
+
+// Geocentric distance of the Moon and the second body at an instant
+// `later` minutes after `at`, and the semi-diameter that the clearing adds
+// for the second body (the Sun's; 0 for a planet or a star).
+struct ldplaces {
+    double dist;
+    double sd2;
+};
+
+ldplaces placesat(const fixstate& s, const ldinstant& at, int later = 0)
+{
+    const int body2 = s.rec.sight2.body;
+    const int minute = at.minute + later; // the ephemerides carry it over
+    const bodyplace moon =
+        placeof(bodymoonlower, 0, s.set.argset, s.set.deltat, at.year, at.month,
+                at.day, at.hour, minute, at.second);
+    const bodyplace other =
+        placeof(body2, s.rec.sight2.star, s.set.argset, s.set.deltat, at.year,
+                at.month, at.day, at.hour, minute, at.second);
+    return {LDist(moon.dec, other.dec, moon.ra, other.ra),
+            issun(body2) ? other.sd : 0.0};
+}
+
+// The side of the second body: the Moon moves east among the stars, so the
+// distance shrinks when the body lies east of the Moon (+1) and grows when
+// it lies west (-1). This is the sign the time correction needs, wherever
+// the two are seen in the sky.
+int sideofbody(const fixstate& s, const ldinstant& at)
+{
+    return placesat(s, at, trendminutes).dist < s.lunar.ldtrue ? 1 : -1;
+}
 
 // The distance dialogue: limb, side and the measured distance. Returns false
 // after the azimuth error (the pass then ends).
-bool lddialogue(fixstate& s)
+bool lddialogue(fixstate& s, const ldinstant& at)
 {
     std::printf("\n");
     line(" ==> Enter LUNAR DISTANCE now:\n");
@@ -43,13 +83,9 @@ bool lddialogue(fixstate& s)
         waitenter();
         return false;
     }
-    if (s.rec.zn1 - s.rec.zn2 > 0.0) {
-        line(" Star or Planet  is  EAST  of MOON!");
-        s.lunar.side = 1;
-    } else {
-        line(" Star or Planet  is  WEST  of MOON!");
-        s.lunar.side = -1;
-    }
+    s.lunar.side = sideofbody(s, at);
+    line(s.lunar.side == 1 ? " Star or Planet  is  EAST  of MOON!"
+                           : " Star or Planet  is  WEST  of MOON!");
     waitenter();
 
     line(" To which side of Moon? 1=EAST 2=WEST:");
@@ -83,35 +119,19 @@ bool lddialogue(fixstate& s)
     return true;
 }
 
-// The corrected time cannot be used: message, wait, new start from sight 1
-// outside automatic mode, with the time correction undone and the distance
-// asked again (a wrong side answer is the usual cause).
+// The corrected time cannot be used: message with its usual cause (a
+// wrong side answer turns every correction the wrong way), wait, new start
+// from sight 1 outside automatic mode, with the time correction undone, the
+// date, time and position the navigator entered offered again and the
+// distance asked again.
 stage timeerror(fixstate& s)
 {
     line(" !!! ERROR: time correction failed");
+    line(
+        " !!! Usual cause: a wrong answer EAST/WEST; enter again and keep the "
+        "side offered");
+    s.rec.restore1 = s.rec.entered1set;
     return restartcleared(s);
-}
-
-// The instant of the places of a lunar pass: the date of the sight and the
-// time in work.
-struct ldinstant {
-    int year, month, day, hour, minute, second;
-};
-
-// Places of the Moon and the second body at an instant: their geocentric
-// distance goes into the state. Returns the semi-diameter that the clearing
-// adds for the second body (the Sun's; 0 for a planet or a star).
-double placesat(fixstate& s, const ldinstant& at)
-{
-    const int body2 = s.rec.sight2.body;
-    const bodyplace moon =
-        placeof(bodymoonlower, 0, s.set.argset, s.set.deltat, at.year, at.month,
-                at.day, at.hour, at.minute, at.second);
-    const bodyplace other =
-        placeof(body2, s.rec.sight2.star, s.set.argset, s.set.deltat, at.year,
-                at.month, at.day, at.hour, at.minute, at.second);
-    s.lunar.ldtrue = LDist(moon.dec, other.dec, moon.ra, other.ra);
-    return issun(body2) ? other.sd : 0.0;
 }
 
 // One correction cycle: clears the measured distance and corrects the time
@@ -188,18 +208,22 @@ stage dolunarpass(fixstate& s)
     const sightrec& w = s.rec.worksight;
     ldinstant at{w.year, w.month, w.day, w.hour, w.minute, w.second};
     s.lunar.t0 = at.hour + at.minute / 60.0 + at.second / 3600.0;
-    const double tref = s.lunar.tenteredset ? s.lunar.tentered : s.lunar.t0;
+    const sightrec& e = s.rec.entered1;
+    const double tref = s.rec.entered1set
+                            ? e.hour + e.minute / 60.0 + e.second / 3600.0
+                            : s.lunar.t0;
     skip(pagelines);
 
     double t0cycle;
     for (;;) {
-        const double sd2 = placesat(s, at);
-        if (!s.ldentered && !lddialogue(s)) {
+        const ldplaces now = placesat(s, at);
+        s.lunar.ldtrue = now.dist;
+        if (!s.ldentered && !lddialogue(s, at)) {
             s.automode = false;
             s.obsno = 1;
             return stage::Top;
         }
-        if (!correctcycle(s, sd2, tref)) return timeerror(s);
+        if (!correctcycle(s, now.sd2, tref)) return timeerror(s);
 
         // The places of the next cycle are computed at the corrected time.
         t0cycle = s.lunar.t0;

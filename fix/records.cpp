@@ -269,6 +269,14 @@ stage doload(fixstate& s)
         }
         break;
     }
+    if (one && s.rec.restore1) {
+        // After a failed time correction: what the navigator entered, not
+        // the time and position of the failed pass that the file now holds.
+        s.rec.restore1 = false;
+        copydatetime(s.rec.worksight, s.rec.entered1);
+        copyposition(s.rec.worksight, s.rec.entered1);
+        stored = s.rec.worksight;
+    }
     return stage::Example;
 }
 

@@ -121,8 +121,8 @@ stage doreduce(fixstate& s)
     if (!s.renewpos) {
         if (s.obsno == 1 && !s.automode) {
             // The navigator has just entered the time of the sights.
-            s.lunar.tentered = w.hour + w.minute / 60.0 + w.second / 3600.0;
-            s.lunar.tenteredset = true;
+            s.rec.entered1 = w;
+            s.rec.entered1set = true;
         }
         // Place of the Sun always (its right ascension and JDE serve the
         // Ephemerides page), then that of the body observed.

@@ -30,6 +30,7 @@ struct navsight {
     double hs2min = 47.8;
     double limb = 1.0;
     double sideanswer = 1.0;
+    bool sidebyenter = false; // the side question answered by ENTER alone
     int lddeg = 48;
     double ldmin = 7.0;
 };
@@ -71,8 +72,9 @@ inline std::string scriptsights(const navsight& n)
 // iteration.
 inline std::string scriptdistance(const navsight& n)
 {
-    return numtext(n.limb) + "\n\n" + numtext(n.sideanswer) + "\n" +
-           std::to_string(n.lddeg) + " " + numtext(n.ldmin) + "\n\n\n";
+    const std::string side = n.sidebyenter ? "" : numtext(n.sideanswer);
+    return numtext(n.limb) + "\n\n" + side + "\n" + std::to_string(n.lddeg) +
+           " " + numtext(n.ldmin) + "\n\n\n";
 }
 
 // The whole run: both sights, the distance, the automatic run to the

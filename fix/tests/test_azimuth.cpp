@@ -156,24 +156,19 @@ bool sightsfor(double zmoon, double zstar, bool exact, navsight& n, double& zm,
 
 } // namespace
 
-TEST(Azimuths, DifferenceAndSideOfTheSecondBody)
+TEST(Azimuths, DifferenceOfTheTwoSights)
 {
     // Moon and star azimuths; the error at 150 degrees or more of the
-    // smaller angle between them; otherwise the side reported by the sign of
-    // the plain difference Moon minus star, and the default side answer.
+    // smaller angle between them, across north as well; otherwise the
+    // dialogue goes on to the side of the second body.
     struct row {
         double zmoon, zstar;
         bool exact;
         bool error;
-        const char* side;
-        int defside;
     } const rows[] = {
-        {100, 130, false, false, "WEST", 2},
-        {350, 10, false, false, "EAST", 1}, // plain difference 340
-        {10, 350, false, false, "WEST", 2}, // plain difference -340
-        {100, 250, true, true, nullptr, 0}, // exactly 150 apart
-        {100, 249.9, false, false, "WEST", 2},
-        {250, 100.1, false, false, "EAST", 1},
+        {100, 130, false, false},   {350, 10, false, false},
+        {10, 350, false, false},    {100, 250, true, true}, // exactly 150
+        {100, 249.9, false, false}, {250, 100.1, false, false},
     };
     std::vector<std::string> scripts;
     std::vector<double> zms, zss;
@@ -221,13 +216,105 @@ TEST(Azimuths, DifferenceAndSideOfTheSecondBody)
             EXPECT_NE(out.find("E X A M P L E", err), std::string::npos);
         } else {
             EXPECT_EQ(err, std::string::npos);
-            const std::string expect =
-                std::string(" Star or Planet  is  ") + r.side +
-                "  of MOON!\n To which side of Moon? 1=EAST 2=WEST:\n"
-                " [Default: " +
-                std::to_string(r.defside) + " ] Input: ";
-            EXPECT_NE(out.find(expect, ask), std::string::npos);
+            EXPECT_NE(out.find("  of MOON!\n To which side of Moon? 1=EAST "
+                               "2=WEST:\n",
+                               ask),
+                      std::string::npos);
         }
+    }
+}
+
+TEST(SideOfTheSecondBody, OfferedFromTheEphemerisLeadsToTheTruth)
+{
+    // Sights taken at a true instant and position, entered four minutes
+    // early and some miles off, with the side question answered by ENTER
+    // alone. The side the program offers must be the sky's: EAST when the
+    // distance shrinks with time, WEST when it grows. Each row also states
+    // what makes it telling, and the test checks that claim at the truth:
+    // the sign of the plain azimuth difference Moon minus body (the old
+    // rule, which is wrong for some rows), azimuths on both sides of north,
+    // right ascensions on both sides of 0. The distance of every row changes
+    // by at least 0.3 degree an hour: where it hardly changes, a lunar
+    // distance cannot give the time closely.
+    struct row {
+        int y, mo, d, h, mi;
+        double lat, lon;
+        int body, star;
+        int side;   // +1 EAST, -1 WEST
+        int azrule; // sign of zn(Moon) - zn(body)
+        bool aznorth, razero;
+    } const rows[] = {
+        {2021, 3, 16, 17, 11, 46.426, 18.535, 5, 0, 1, 1, false, false},
+        {2004, 5, 26, 4, 21, 44.196, 134.986, 7, 0, -1, -1, false, false},
+        {2012, 4, 5, 13, 55, 32.953, 74.020, 5, 0, -1, 1, false, false},
+        {2016, 1, 25, 4, 36, -38.805, -62.378, 6, 0, 1, -1, false, false},
+        {2014, 9, 27, 9, 41, -30.393, 9.756, 0, 0, -1, 1, false, false},
+        {2001, 10, 28, 8, 22, -23.641, -108.267, 7, 0, 1, 1, false, false},
+        {2005, 7, 16, 12, 14, -59.259, 86.856, 6, 0, -1, -1, true, false},
+        {2012, 6, 16, 9, 12, -10.184, 30.322, 0, 0, 1, 1, true, false},
+        {2019, 7, 20, 13, 46, -12.834, 165.092, 8, 11, 1, 1, false, true},
+        {2028, 2, 28, 17, 51, -32.723, -35.972, 8, 7, -1, 1, false, true},
+    };
+    std::vector<std::string> scripts;
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.y) + "-" + std::to_string(r.mo) + "-" +
+                     std::to_string(r.d));
+        const double dt = deltatime(r.y, 1);
+        const bodyplace pm = placeof(2, 0, 1, dt, r.y, r.mo, r.d, r.h, r.mi, 0);
+        const bodyplace p2 =
+            placeof(r.body, r.star, 1, dt, r.y, r.mo, r.d, r.h, r.mi, 0);
+        double lha, hm, hb, zm, zb;
+        HcAz(r.lat, r.lon, pm.dec, pm.gha, lha, hm, zm);
+        HcAz(r.lat, r.lon, p2.dec, p2.gha, lha, hb, zb);
+        EXPECT_EQ(zm - zb > 0.0 ? 1 : -1, r.azrule);
+        EXPECT_EQ(azdiff(zm, 0.0) < 60.0 && azdiff(zb, 0.0) < 60.0 &&
+                      (zm < 180.0) != (zb < 180.0),
+                  r.aznorth);
+        const double ram = norm360(pm.ra), ra2 = norm360(p2.ra);
+        EXPECT_EQ(azdiff(ram, 0.0) < 30.0 && azdiff(ra2, 0.0) < 30.0 &&
+                      (ram < 180.0) != (ra2 < 180.0),
+                  r.razero);
+
+        navsight n;
+        n.year = r.y;
+        n.month = r.mo;
+        n.day = r.d;
+        n.hour = r.h;
+        n.minute = r.mi - 4;
+        n.second = 0;
+        setposition(n, r.lat + 0.1, r.lon - 0.1);
+        n.body2 = r.body;
+        n.star = r.star;
+        n.ic = 0.7;
+        n.eye = 3.0;
+        makereadings(n, r.y, r.mo, r.d, r.h, r.mi, 0, r.lat, r.lon);
+        EXPECT_EQ(n.sideanswer, r.side == 1 ? 1.0 : 2.0);
+        n.sidebyenter = true;
+        scripts.push_back(scriptrun(n));
+    }
+    std::vector<workdir> dirs(scripts.size());
+    const std::vector<session> runs = runsessions(dirs, scripts, 60);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const row& r = rows[i];
+        SCOPED_TRACE(std::to_string(r.y) + "-" + std::to_string(r.mo) + "-" +
+                     std::to_string(r.d));
+        const session& run = runs[i];
+        ASSERT_FALSE(run.timedout);
+        EXPECT_EQ(run.code, 0);
+        const bool east = r.side == 1;
+        EXPECT_NE(run.out.find(std::string(" Star or Planet  is  ") +
+                               (east ? "EAST" : "WEST") +
+                               "  of MOON!\n To which side of Moon? 1=EAST "
+                               "2=WEST:\n [Default: " +
+                               (east ? "1" : "2") + " ] Input: "),
+                  std::string::npos);
+        EXPECT_EQ(run.out.find("time correction failed"), std::string::npos);
+        const lunarresult res = lastresult(run.out);
+        ASSERT_TRUE(res.found);
+        EXPECT_TRUE(res.converged);
+        EXPECT_LE(std::fabs(res.hours() - r.h - r.mi / 60.0) * 3600.0, 1.0)
+            << res.hour << " h " << res.minute << " min " << res.second << " s";
+        EXPECT_LT(nmapart(res.lat(), res.lon(), r.lat, r.lon), 0.1);
     }
 }
 

@@ -70,7 +70,7 @@ TEST(LunarPass, ClosedLoopFindsTrueTimeAndPositionWithEitherLimb)
     }
 }
 
-TEST(LunarPass, WrongSideStopsTheRunawayTime)
+TEST(LunarPass, WrongSideStopsTheRunawayTimeAndStartsAgainFromTheEntry)
 {
     // The Sun lies east of the Moon; answering WEST turns every correction
     // the wrong way, so the error doubles with each cycle.
@@ -79,15 +79,41 @@ TEST(LunarPass, WrongSideStopsTheRunawayTime)
     workdir w;
     testsupport::LiveChild p = liveprog(w);
     p.type(scriptsights(n) + "\n\n" + scriptdistance(n));
-    ASSERT_TRUE(p.waitNext(" !!! ERROR: time correction failed\n", 20));
-    const size_t e = p.out().find(" !!! ERROR: time correction failed\n");
+    const std::string failed =
+        " !!! ERROR: time correction failed\n"
+        " !!! Usual cause: a wrong answer EAST/WEST; enter again and keep the "
+        "side offered\n";
+    ASSERT_TRUE(p.waitNext(failed, 20));
+    const size_t e = p.out().find(failed);
     // After the wait the procedure starts again from sight 1 outside
-    // automatic mode (EXAMPLE page), and the distance is asked again.
+    // automatic mode, offering the date, time and position entered, not
+    // those of the failed pass.
     p.type("\n");
-    ASSERT_TRUE(p.waitNext("E X A M P L E", 5));
-    p.type(scriptsights(n).substr(3) + "\n\n");
-    EXPECT_TRUE(p.waitNext(" ==> Enter LUNAR DISTANCE now:", 10));
-    session r = p.finish(10);
+    ASSERT_TRUE(
+        p.waitNext(" Latitude:  44 deg 40.00' \n\n"
+                   " Longitude: -17 deg -2.00' \n\n",
+                   5));
+    // ENTER at every question from here on (the side question as well)
+    // takes what was entered, with the side the program offers, and leads
+    // to the true time and position.
+    p.type(std::string(22, '\n') + "9\n\n");
+    session r = p.finish(30);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find(" Time-UTC:  7 h 58 min 0 sec \n\n", e),
+              std::string::npos);
+    EXPECT_NE(r.out.find(" Star or Planet  is  EAST  of MOON!\n"
+                         " To which side of Moon? 1=EAST 2=WEST:\n"
+                         " [Default: 1 ] Input: ",
+                         e),
+              std::string::npos);
+    EXPECT_EQ(countof(r.out, " !!! ERROR: time correction failed\n"), 1);
+    const lunarresult res = lastresult(r.out);
+    ASSERT_TRUE(res.found);
+    EXPECT_TRUE(res.converged);
+    EXPECT_LE(std::fabs(res.hours() - 8.0) * 3600.0, 1.0);
+    EXPECT_LT(nmapart(res.lat(), res.lon(), 44.0 + 46.99 / 60.0,
+                      -(17.0 + 11.6 / 60.0)),
+              0.1);
     // No hour beyond half a day from the entered time was ever reduced.
     for (size_t q = r.out.find(" Time-UTC:  "); q < e;
          q = r.out.find(" Time-UTC:  ", q + 1)) {
@@ -187,9 +213,8 @@ TEST(LunarPass, AzimuthsTooFarApartRestartFromSightOne)
         navsight n = withstar(35);
         session r = runsession(w, scriptsights(n) + "\n\n1\n\n", 10);
         EXPECT_EQ(r.out.find("Diff. Azimut1,2 too big"), std::string::npos);
-        EXPECT_NE(r.out.find(" Star or Planet  is  WEST  of MOON!\n"
-                             " To which side of Moon? 1=EAST 2=WEST:\n"
-                             " [Default: 2 ] Input: "),
+        EXPECT_NE(r.out.find("  of MOON!\n"
+                             " To which side of Moon? 1=EAST 2=WEST:\n"),
                   std::string::npos);
     }
 }

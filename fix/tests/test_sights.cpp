@@ -20,21 +20,37 @@ TEST(LunarSights, EveryCaseConvergesOnTheTruth)
     ASSERT_EQ(got, casesload::ok) << "cannot read " << casespath();
     const jvalue& cases = root["cases"];
 
-    // Enter every case as a navigator would; the runs go side by side.
+    // Enter every case as a navigator would, once with the case's own answer
+    // to the side question and once with ENTER alone there; the runs go side
+    // by side.
     std::vector<std::string> scripts;
     for (const jvalue& c : cases.items) {
-        scripts.push_back(scriptrun(navfromcase(c)));
+        navsight n = navfromcase(c);
+        scripts.push_back(scriptrun(n));
+        n.sidebyenter = true;
+        scripts.push_back(scriptrun(n));
     }
     std::vector<workdir> dirs(scripts.size());
     const std::vector<session> runs = runsessions(dirs, scripts, 60);
 
-    for (size_t i = 0; i < cases.items.size(); ++i) {
-        const jvalue& c = cases.items[i];
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const jvalue& c = cases.items[i / 2];
+        const bool byenter = i % 2 == 1;
         const std::string id = c["id"].str;
-        SCOPED_TRACE(id + " " + c["note"].str);
+        SCOPED_TRACE(id + " " + c["note"].str +
+                     (byenter ? ", side by ENTER" : ", side answered"));
         const session& r = runs[i];
         ASSERT_FALSE(r.timedout);
         EXPECT_EQ(r.code, 0);
+        // The side the program offers is the case's.
+        const bool east = c["navigator"]["side_answer"].num < 1.5;
+        EXPECT_NE(r.out.find(std::string(" Star or Planet  is  ") +
+                             (east ? "EAST" : "WEST") +
+                             "  of MOON!\n To which side of Moon? 1=EAST "
+                             "2=WEST:\n [Default: " +
+                             (east ? "1" : "2") + " ] Input: "),
+                  std::string::npos);
+        EXPECT_EQ(r.out.find("time correction failed"), std::string::npos);
         lunarresult res = lastresult(r.out);
         ASSERT_TRUE(res.found);
         EXPECT_TRUE(res.converged);
@@ -51,6 +67,7 @@ TEST(LunarSights, EveryCaseConvergesOnTheTruth)
         EXPECT_LE(dt, tol["time_s"].num) << "time off by " << dt << " s";
         EXPECT_LE(dp, tol["position_nm"].num)
             << "position off by " << dp << " nm";
+        if (byenter) continue;
         std::printf(
             "  %s: time off %.0f s (tolerance %.1f), position off "
             "%.2f nm (tolerance %.2f)\n",
