@@ -22,6 +22,7 @@ int inpos = 0;
 int inlen = 0;
 bool sawend = false; // standard input has ended (or failed): never read again
 bool ateof = false;  // a read has come back empty because of that
+int outerror = 0;    // errno of the first failed flush of standard output
 
 // Refills the buffer; false at end of input or after a read error, which
 // is then remembered for good. A non-blocking standard input that has
@@ -72,9 +73,18 @@ bool takelfaftercr()
 
 } // namespace
 
+bool conflush()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 && outerror == 0) outerror = errno;
+    return !std::ferror(stdout);
+}
+
+int conoutputerror() { return outerror; }
+
 int conreadline(char* buf, int maxchars)
 {
-    std::fflush(stdout);
+    (void)conflush();
     int n = 0;
     while (n < maxchars) {
         if (inpos >= inlen && !fill()) break;
@@ -93,7 +103,7 @@ int conreadline(char* buf, int maxchars)
 
 int conreadchar()
 {
-    std::fflush(stdout);
+    (void)conflush();
     if (inpos >= inlen && !fill()) {
         ateof = true;
         return -1;

@@ -44,6 +44,17 @@ void condiscard();
 // True once a read has met end of standard input (or a read error).
 bool coneof();
 
+// Flushes standard output (as every read does first). True when everything
+// printed so far has reached it; false once any write of it has failed.
+// The system's cause of the first failed flush is kept for conoutputerror():
+// the stream drops what it could not write, so a later flush has nothing
+// left to fail with.
+bool conflush();
+
+// The errno of the first failed flush of standard output (by a read or by
+// conflush()); 0 while none has failed.
+int conoutputerror();
+
 // True for an answer that keeps a reader's default: a line of nothing but
 // its line end, or nothing at all (the read met the end of input). A last
 // line ended by the end of input is an answer with the characters it holds,

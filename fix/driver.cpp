@@ -1,6 +1,5 @@
 // The driver of the fix procedure: the stage loop, the start-up with its
 // banner, and the loop head.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +12,12 @@
 namespace {
 
 // True when everything printed has reached standard output. Where it has
-// not, nobody can read the output: the failure is told on standard error.
+// not, nobody can read the output: the failure is told on standard error,
+// with the cause of the first write that failed where the system gave one.
 bool outputwritten()
 {
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    const int err = errno;
-    if (flushed && !std::ferror(stdout)) return true;
+    if (conflush()) return true;
+    const int err = conoutputerror();
     (void)std::fprintf(stderr, "lunardist: cannot write standard output: %s\n",
                        err != 0 ? std::strerror(err) : "write error");
     return false;

@@ -8,9 +8,10 @@
 //
 // Writing: a file is written to a temporary file in the same folder and
 // renamed into place, so a failed write never leaves a short file and a
-// symbolic link in its place is replaced, not followed. An existing file
-// that cannot be read or written is left alone, and so is anything under
-// the name that is not a regular file.
+// symbolic link of the user the program runs as is replaced, not followed.
+// An existing file that cannot be read or written is left alone, and so is
+// anything under the name that is not a regular file, and another user's
+// symbolic link (which is not read through either).
 #include <cstdarg>
 #include <cstdio>
 #include <string>

@@ -1,23 +1,41 @@
 // The program's files in the working directory: reading one whole, creating
-// one only where nothing stands under its name, and replacing one by rename.
+// one only where nothing stands under its name, replacing one by rename and
+// removing one.
 //
 // One rule for every file: only regular files are read or replaced, and
 // whether a file (or its folder) may be read or written is decided by its
 // own mode bits as well as by the system's access check, so a privileged
 // user meets the same refusals as anyone else.
 //
+// A name is looked at through a descriptor that opens nothing (O_PATH), and
+// a file is opened for reading only through that descriptor once it has
+// shown itself a regular file: a FIFO or a device put under the name at any
+// moment is never opened. A symbolic link under a name is followed only
+// where it belongs to the user the process runs as (each link of a chain);
+// another user's link counts as a file that may be neither read nor
+// replaced, so that a privileged run never reads what a link laid by
+// someone else points at.
+//
 // New content is written into an unnamed temporary file (O_TMPFILE) that
 // gets a name only just before the rename (a missing file gets its own name
 // at once), so a process killed while writing leaves nothing behind. Where
-// the file system has no unnamed temporary files, a named one is used.
-// Temporary names are the target's name, ".tmp-" and six letters or digits.
-// SIGINT and SIGTERM remove a named temporary that is still pending before
-// the process ends; SIGKILL, which no process can catch, can still leave the
-// finished temporary file if it strikes between its naming and the rename:
-// the first write of a name in a later run removes such stray files of the
-// same user once they are old. SIGXFSZ is ignored, so that a write past a
-// file-size limit fails like any other failed write instead of ending the
-// process.
+// the file system has no unnamed temporary files, a named one is used. Both
+// are created with mode 0600 and get their final mode before the rename, so
+// no other user can open them on the way. Temporary names are the target's
+// name, ".tmp-" and six letters or digits.
+//
+// The signals that ask a process to end (SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
+// SIGALRM, SIGTERM, SIGUSR1, SIGUSR2) remove a temporary name that is still
+// pending, and only while it is still the file this process made, before
+// the process ends by the signal all the same. SIGKILL, which no process can
+// catch, can leave a temporary name behind: a named temporary from its
+// creation on (empty or part-written while it is being written), an unnamed
+// one, whole, between its naming and the rename. The first write of a name
+// in a later run removes such stray files of the same user once they are
+// old. SIGXFSZ is ignored, so that a write past a file-size limit (standard
+// output's as well) fails like any other failed write instead of ending the
+// process. filesignals() sets this up at the start of the program; the
+// first write does it where the program did not.
 #include "foundations/foundations.h"
 
 #include <atomic>
@@ -39,69 +57,115 @@ namespace {
 
 const mode_t anyread = S_IRUSR | S_IRGRP | S_IROTH;
 const mode_t anywrite = S_IWUSR | S_IWGRP | S_IWOTH;
+// The mode a temporary file is created with: its owner's only.
+const mode_t privatemode = S_IRUSR | S_IWUSR;
 
-filepath forcedpath = filepath::automatic; // set by tests
-filepath lastpath = filepath::automatic;   // the way of the last write
+// ---------------------------------------------------------------------------
+// Signals
+// ---------------------------------------------------------------------------
 
-// The name of a named temporary file that may exist and is not yet renamed;
-// read by the signal handler, so it is a fixed buffer and a flag.
+// The signals that end the process by default and can be caught, other
+// than those of a fault in the program itself.
+const int endsignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,
+                          SIGALRM, SIGTERM, SIGUSR1, SIGUSR2};
+
+// The temporary name that may exist and is not yet renamed or removed, and
+// the file it was made for; read by the signal handler, so fixed buffers
+// and a flag.
 char pendingname[4096];
+dev_t pendingdev = 0;
+ino_t pendingino = 0;
 volatile std::sig_atomic_t pendingset = 0;
+
+bool signalsset = false; // filesignals() has run
 
 extern "C" void removepending(int sig)
 {
-    if (pendingset) ::unlink(pendingname);
+    // Only the file this process made: a name that has gone meanwhile
+    // (renamed into place) may by now be another process's.
+    struct stat st;
+    if (pendingset && ::lstat(pendingname, &st) == 0 &&
+        st.st_dev == pendingdev && st.st_ino == pendingino)
+        ::unlink(pendingname);
     // The handler was reset to the default action on entry: the signal now
     // ends the process as it would have without the handler.
     ::raise(sig);
 }
 
-// Installs the handler for SIGINT and SIGTERM once, where their action is
-// still the default one (a signal the process ignores stays ignored), and
-// ignores SIGXFSZ where its action is the default one (ending the process):
-// a write past the file-size limit then fails with EFBIG.
-void installhandler()
+bool isdefault(const struct sigaction& a)
 {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    struct sigaction oldxfsz;
-    if (::sigaction(SIGXFSZ, nullptr, &oldxfsz) == 0 &&
-        !(oldxfsz.sa_flags & SA_SIGINFO) && oldxfsz.sa_handler == SIG_DFL)
-        ::signal(SIGXFSZ, SIG_IGN);
-    for (int sig : {SIGINT, SIGTERM}) {
-        struct sigaction old;
-        if (::sigaction(sig, nullptr, &old) != 0) continue;
-        if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
-        struct sigaction sa;
-        std::memset(&sa, 0, sizeof sa);
-        sa.sa_handler = removepending;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
-        ::sigaction(sig, &sa, nullptr);
+    return !(a.sa_flags & SA_SIGINFO) && a.sa_handler == SIG_DFL;
+}
+
+sigset_t endset()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : endsignals) sigaddset(&set, sig);
+    return set;
+}
+
+// Holds the ending signals back for its lifetime; one that arrives
+// meanwhile is handled when it ends.
+class signalsheld {
+public:
+    signalsheld()
+    {
+        const sigset_t set = endset();
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
     }
+    ~signalsheld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    signalsheld(const signalsheld&) = delete;
+    signalsheld& operator=(const signalsheld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+void ensuresignals()
+{
+    if (!signalsset) filesignals();
 }
 
-// Registers `name` as pending. False (nothing registered) for a name too
-// long for the handler's buffer: such a temporary is not made at all, so
-// that the handler can never remove a file under a cut name.
-bool setpending(const std::string& name)
+// ---------------------------------------------------------------------------
+// The ways of writing
+// ---------------------------------------------------------------------------
+
+filepath forcedpath = filepath::automatic; // set by tests
+filepath lastpath = filepath::automatic;   // the way of the last write
+
+// The ways the system has turned down in this run (by filepath value).
+bool turneddown[5] = {};
+
+// Whether the way `way` may be taken: in a run each way until the system
+// turns it down, under filetestpath() only the way chosen.
+bool maytake(filepath way)
 {
-    pendingset = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    const int n =
-        std::snprintf(pendingname, sizeof pendingname, "%s", name.c_str());
-    if (n < 0 || static_cast<size_t>(n) >= sizeof pendingname) return false;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    pendingset = 1;
-    return true;
+    if (forcedpath != filepath::automatic) return way == forcedpath;
+    return !turneddown[static_cast<int>(way)];
 }
 
-void clearpending()
+// Records that the system turned the way `way` down; a way that a test
+// chose stays chosen.
+void turndown(filepath way)
 {
-    pendingset = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (forcedpath == filepath::automatic)
+        turneddown[static_cast<int>(way)] = true;
 }
+
+bool unnamedways()
+{
+    return maytake(filepath::emptypath) || maytake(filepath::procfd);
+}
+
+bool namedways()
+{
+    return maytake(filepath::named) || maytake(filepath::namednolink);
+}
+
+// ---------------------------------------------------------------------------
+// Names and look-ups
+// ---------------------------------------------------------------------------
 
 // Folder part of a path: "." for a bare name.
 std::string folderof(const std::string& name)
@@ -110,6 +174,147 @@ std::string folderof(const std::string& name)
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return name.substr(0, slash);
+}
+
+// Last part of a path: the name itself for a bare name.
+std::string baseof(const std::string& name)
+{
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The entry under /proc of the descriptor `fd`, which leads to exactly the
+// file it refers to.
+struct procpath {
+    explicit procpath(int fd)
+    {
+        std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd);
+    }
+    char text[32];
+};
+
+// A file looked at without being opened: an O_PATH descriptor, which reads
+// and writes nothing and does not open a FIFO or a device, and its status.
+struct pathfd {
+    pathfd() = default;
+    ~pathfd() { reset(); }
+    pathfd(const pathfd&) = delete;
+    pathfd& operator=(const pathfd&) = delete;
+    void reset()
+    {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    int fd = -1;
+    struct stat st {};
+};
+
+// Looks at `path` relative to the folder `dir` (AT_FDCWD: the working
+// directory), a symbolic link in its last part not followed: `p` for what
+// stands there and `folder` for the folder it stands in (or -1). 0, or the
+// errno of the failure (ENOENT: nothing stands there).
+int lookstep(int dir, const std::string& path, pathfd& p, int& folder)
+{
+    p.reset();
+    folder =
+        ::openat(dir, folderof(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return errno;
+    const std::string base = baseof(path);
+    p.fd = ::openat(folder, base.empty() ? "." : base.c_str(),
+                    O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (p.fd >= 0 && ::fstat(p.fd, &p.st) == 0) return 0;
+    const int e = errno;
+    p.reset();
+    return e;
+}
+
+// Looks at what stands under `name` itself, a symbolic link not followed.
+int lookat(const char* name, pathfd& p)
+{
+    int folder = -1;
+    const int res = lookstep(AT_FDCWD, name, p, folder);
+    if (folder >= 0) ::close(folder);
+    return res;
+}
+
+// A symbolic link of the user the process runs as: the only kind of link
+// the module follows or replaces.
+bool ownlink(const struct stat& st)
+{
+    return S_ISLNK(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Looks up `name` for reading, following symbolic links one at a time as
+// long as each belongs to the user the process runs as; each link's target
+// is read from the link whose owner was checked. 0 with `p` describing a
+// file that is not a link; ENOENT when nothing at all stands under `name`;
+// EACCES for another user's link; another errno for anything else (ENOLINK
+// for a link that leads nowhere).
+int lookfollowing(const char* name, pathfd& p)
+{
+    std::string path = name;
+    int dir = AT_FDCWD;
+    int res = 0;
+    for (int hop = 0;; ++hop) {
+        int folder = -1;
+        res = lookstep(dir, path, p, folder);
+        if (dir >= 0) ::close(dir);
+        dir = folder;
+        if (res != 0) {
+            if (res == ENOENT && hop > 0) res = ENOLINK;
+            break;
+        }
+        if (!S_ISLNK(p.st.st_mode)) break;
+        if (!ownlink(p.st)) {
+            res = EACCES;
+            break;
+        }
+        if (hop == 40) { // as the system's own limit of links in a row
+            res = ELOOP;
+            break;
+        }
+        char target[4096];
+        const ssize_t n = ::readlinkat(p.fd, "", target, sizeof target);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof target) {
+            res = n < 0 ? errno : ENAMETOOLONG;
+            break;
+        }
+        // A relative target is taken from the link's own folder.
+        path.assign(target, static_cast<size_t>(n));
+    }
+    if (dir >= 0) ::close(dir);
+    if (res != 0) p.reset();
+    return res;
+}
+
+// Opens the regular file that `p` refers to for reading, through its entry
+// under /proc, so that it is exactly the file looked at (the name may lead
+// elsewhere by now). Where /proc is missing, by the name `name`, and only
+// when that still is the same file. -1 where it cannot be opened.
+int openfile(const pathfd& p, const char* name)
+{
+    int fd = ::open(procpath(p.fd).text, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
+        fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_dev != p.st.st_dev || st.st_ino != p.st.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True when the existing regular file `p` (under `name`) may be replaced
+// or removed: its mode has a read and a write bit and the system grants
+// both.
+bool mayreplace(const pathfd& p, const char* name)
+{
+    if ((p.st.st_mode & anyread) == 0 || (p.st.st_mode & anywrite) == 0)
+        return false;
+    if (::access(procpath(p.fd).text, R_OK | W_OK) == 0) return true;
+    return errno == ENOENT && ::access(name, R_OK | W_OK) == 0;
 }
 
 // A folder may receive new files when its mode has a write bit and the
@@ -121,6 +326,10 @@ bool folderwritable(const std::string& folder)
     return (st.st_mode & anywrite) != 0 &&
            ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
+
+// ---------------------------------------------------------------------------
+// Temporary names and stray temporary files
+// ---------------------------------------------------------------------------
 
 // What stands between a name and the six characters of its temporary
 // names: a marker that a person naming a copy would not choose.
@@ -153,8 +362,8 @@ std::string tempname(const std::string& name)
 }
 
 // A temporary file of ours that has stood this long was left by a process
-// killed between naming it and renaming it (SIGKILL cannot be caught): a
-// live writer holds its temporary for a moment only.
+// killed before renaming or removing it (SIGKILL cannot be caught): a live
+// writer holds its temporary for a moment only.
 const time_t strayage = 300;
 
 // True when `entry` is a temporary name of `base`: base.tmp-XXXXXX with six
@@ -178,9 +387,7 @@ bool istempof(const char* entry, const std::string& base)
 void sweepstray(const std::string& name)
 {
     std::string folder = folderof(name);
-    size_t slash = name.rfind('/');
-    std::string base =
-        slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string base = baseof(name);
     // Once per name and process: the program keeps its working folder.
     static std::set<std::string> swept;
     if (!swept.insert(name).second) return;
@@ -199,63 +406,56 @@ void sweepstray(const std::string& name)
     ::closedir(d);
 }
 
-bool writeall(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
+// ---------------------------------------------------------------------------
+// The temporary file
+// ---------------------------------------------------------------------------
+// Every step below returns 0 when done, else the errno of its failure.
 
 // A temporary file in the folder of the target, being written.
 struct tempfile {
-    int fd = -1;
-    bool named = false; // false: unnamed until linked
-    std::string name;   // name of a named temporary (pending while set)
+    int fd = -1;          // open until it is closed or has its final name
+    bool unnamed = false; // made without a name (O_TMPFILE)
+    std::string name;     // its temporary name while it has one (pending)
 };
 
-// Whether unnamed temporary files are tried; cleared for the rest of the run
-// once the file system turns them down.
-bool unnamedok = true;
-
-// Opens an unnamed temporary file. It is created like any new file, with
-// mode 0666 less the umask.
-bool openunnamed(const std::string& target, tempfile& t)
+// Gives the temporary file `t` the temporary name `name` through `make`
+// (an exclusive creation or link, which fails with EEXIST where the name is
+// taken), with the ending signals held back until the name is registered
+// as pending: a signal never finds the name unregistered, and never removes
+// a name that turned out to be taken.
+template <class Make>
+int claimname(tempfile& t, const std::string& name, Make make)
 {
-    if (forcedpath == filepath::named || forcedpath == filepath::namednolink ||
-        !unnamedok)
-        return false;
-    t.fd = ::open(folderof(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                  0666);
-    if (t.fd >= 0) return true;
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-        unnamedok = false;
-    return false;
+    if (name.size() >= sizeof pendingname) return ENAMETOOLONG;
+    signalsheld held;
+    int res = make(name.c_str());
+    struct stat st;
+    if (res == 0 && ::fstat(t.fd, &st) != 0) res = errno; // cannot be
+    if (res != 0) return res;
+    std::memcpy(pendingname, name.c_str(), name.size() + 1);
+    pendingdev = st.st_dev;
+    pendingino = st.st_ino;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pendingset = 1;
+    t.name = name;
+    return 0;
 }
 
-// Opens a named temporary file, registered as pending from before it exists
-// until it is renamed or removed; created like the unnamed one, with mode
-// 0666 less the umask.
-bool opennamed(const std::string& target, tempfile& t)
+// The temporary name is no longer pending: renamed (`keep`) or removed.
+void endname(tempfile& t, bool keep)
 {
-    for (int tries = 0; tries < 100; ++tries) {
-        t.name = tempname(target);
-        if (!setpending(t.name)) return false;
-        t.fd = ::open(t.name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                      0666);
-        if (t.fd >= 0) {
-            t.named = true;
-            return true;
-        }
-        int e = errno;
-        clearpending();
-        if (e != EEXIST) return false;
-    }
-    return false;
+    if (t.name.empty()) return;
+    if (!keep) ::unlink(t.name.c_str());
+    pendingset = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t.name.clear();
+}
+
+int closetemp(tempfile& t)
+{
+    const int res = ::close(t.fd) == 0 ? 0 : errno;
+    t.fd = -1;
+    return res;
 }
 
 // Drops a temporary file that is not used.
@@ -263,20 +463,70 @@ void droptemp(tempfile& t)
 {
     if (t.fd >= 0) ::close(t.fd);
     t.fd = -1;
-    if (t.named) {
-        ::unlink(t.name.c_str());
-        clearpending();
-    }
+    endname(t, false);
 }
 
-// Hands the owner, group and permission bits of the replaced regular file
-// `old` on to the temporary one (nothing for a new file: null). The owner
-// and group only where the process may (a privileged run must not take the
-// navigator's files); the bits after them, since a change of owner may
-// clear the set-id bits.
-bool keepattributes(int fd, const struct stat* old)
+// Opens an unnamed temporary file.
+int openunnamed(const std::string& target, tempfile& t)
 {
-    if (old == nullptr) return true;
+    t.fd = ::open(folderof(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                  privatemode);
+    if (t.fd >= 0) {
+        t.unnamed = true;
+        return 0;
+    }
+    const int e = errno;
+    if (e == EOPNOTSUPP || e == EISDIR || e == EINVAL) {
+        turndown(filepath::emptypath);
+        turndown(filepath::procfd);
+    }
+    return e;
+}
+
+// Creates a named temporary file, pending from the moment it exists.
+int opennamed(const std::string& target, tempfile& t)
+{
+    int res = EEXIST;
+    for (int tries = 0; tries < 100 && res == EEXIST; ++tries)
+        res = claimname(t, tempname(target), [&t](const char* name) {
+            t.fd = ::open(name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
+                          privatemode);
+            return t.fd >= 0 ? 0 : errno;
+        });
+    return res;
+}
+
+int writeall(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// The umask of the process. It is set for a moment to the strictest one,
+// so that nothing created meanwhile is more open than it would be.
+mode_t currentumask()
+{
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}
+
+// Gives the temporary file its final mode: the owner, group and permission
+// bits of the replaced regular file `old`, or for a new file (null) those
+// of any new file, 0666 less the umask. The owner and group only where the
+// process may (a privileged run must not take the navigator's files); the
+// bits after them, since a change of owner may clear the set-id bits.
+int finalmode(int fd, const struct stat* old)
+{
+    if (old == nullptr)
+        return ::fchmod(fd, 0666 & ~currentumask()) == 0 ? 0 : errno;
     struct stat st;
     if (::fstat(fd, &st) == 0 &&
         (st.st_uid != old->st_uid || st.st_gid != old->st_gid)) {
@@ -285,166 +535,178 @@ bool keepattributes(int fd, const struct stat* old)
         const bool given = ::fchown(fd, old->st_uid, old->st_gid) == 0;
         static_cast<void>(given);
     }
-    return ::fchmod(fd, old->st_mode & 07777) == 0;
+    return ::fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;
 }
 
-// A temporary file holding `text`, with the attributes of the replaced file
-// `old` (null: a new file), forced to the disk when `durable`; unnamed when
-// `unnamed` and the file system allows.
-bool maketemp(const std::string& target, const std::string& text,
-              const struct stat* old, bool durable, bool unnamed, tempfile& t)
+// A temporary file holding `text` in its final mode (see finalmode), forced
+// to the disk when `durable`: unnamed where the way allows, else named.
+int maketemp(const std::string& target, const std::string& text,
+             const struct stat* old, bool durable, tempfile& t)
 {
-    installhandler();
-    if (!(unnamed && openunnamed(target, t)) && !opennamed(target, t))
-        return false;
-    bool ok = writeall(t.fd, text);
-    if (ok) ok = keepattributes(t.fd, old);
-    if (ok && durable) ok = ::fsync(t.fd) == 0;
-    if (!ok) droptemp(t);
-    return ok;
+    ensuresignals();
+    int res = EOPNOTSUPP;
+    if (unnamedways()) res = openunnamed(target, t);
+    if (res != 0 && namedways()) res = opennamed(target, t);
+    if (res != 0) return res;
+    res = writeall(t.fd, text);
+    if (res == 0) res = finalmode(t.fd, old);
+    if (res == 0 && durable && ::fsync(t.fd) != 0) res = errno;
+    if (res != 0) droptemp(t);
+    return res;
 }
 
-// Gives the unnamed temporary file the name `name`; fails with EEXIST when
-// something already stands under it.
-bool linkunnamed(int fd, const char* name)
+// Links the unnamed temporary file `fd` under `name`: through the
+// descriptor itself where the process may (the shortest way), else through
+// its entry under /proc. EEXIST when something stands under the name.
+int linkunnamed(int fd, const char* name)
 {
-    // The descriptor itself where the process may (the shortest way), else
-    // its entry under /proc.
-    static bool emptypath = true;
-    if (forcedpath == filepath::emptypath ||
-        (emptypath && forcedpath != filepath::procfd)) {
+    if (maytake(filepath::emptypath)) {
         if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) {
             lastpath = filepath::emptypath;
-            return true;
+            return 0;
         }
-        if (errno == EEXIST || forcedpath == filepath::emptypath) return false;
-        if (errno != EPERM && errno != ENOENT && errno != EINVAL) return false;
-        emptypath = false;
+        const int e = errno;
+        if (e != EPERM && e != ENOENT && e != EINVAL) return e;
+        turndown(filepath::emptypath);
     }
-    char path[64];
-    const int n = std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof path) return false;
-    if (::linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0)
-        return false;
+    if (!maytake(filepath::procfd)) return EPERM;
+    if (::linkat(AT_FDCWD, procpath(fd).text, AT_FDCWD, name,
+                 AT_SYMLINK_FOLLOW) != 0) {
+        const int e = errno;
+        if (e != EEXIST) turndown(filepath::procfd);
+        return e;
+    }
     lastpath = filepath::procfd;
-    return true;
+    return 0;
 }
 
-const int renamefailed = -1;
-
-// The two steps that give the unnamed file `fd` the name `name`: a link
-// under the temporary name `tmp`, then the rename. 0 when done, the errno of
-// a failed link (EEXIST: `tmp` is taken), or renamefailed (the temporary
-// name removed again).
-int linkrenamehere(int fd, const char* tmp, const char* name)
+// Gives the unnamed temporary file its final name `name`, only where
+// nothing stands under it (EEXIST otherwise), and closes it. Once named,
+// the file is written (its data was written, and where asked forced to the
+// disk, before): a failing close changes nothing.
+int nameunnamed(tempfile& t, const char* name)
 {
-    if (!linkunnamed(fd, tmp)) return errno != 0 ? errno : EIO;
-    if (::rename(tmp, name) == 0) return 0;
-    ::unlink(tmp);
-    return renamefailed;
+    const int res = linkunnamed(t.fd, name);
+    if (res == 0) static_cast<void>(closetemp(t));
+    return res;
 }
 
-// A hard link `name` to the named temporary `tmp`; as on a file system
-// without hard links when the tests ask for it.
-bool hardlink(const char* tmp, const char* name)
+// Gives the unnamed temporary file a temporary name beside `name`, pending
+// from the moment it exists, and closes it.
+int tempnameunnamed(tempfile& t, const char* name)
 {
-    if (forcedpath == filepath::namednolink) {
-        errno = EPERM;
-        return false;
-    }
-    return ::link(tmp, name) == 0;
+    int res = EEXIST;
+    for (int tries = 0; tries < 100 && res == EEXIST; ++tries)
+        res = claimname(t, tempname(name), [&t](const char* tmp) {
+            return linkunnamed(t.fd, tmp);
+        });
+    return res == 0 ? closetemp(t) : res;
 }
 
-bool createnew(const char* name, const std::string& text, bool durable,
-               bool unnamed)
+// Renames the temporary file, closed, from its temporary name to `name`.
+int renametemp(tempfile& t, const char* name)
 {
-    tempfile t;
-    if (!maketemp(name, text, nullptr, durable, unnamed, t)) return false;
-    if (!t.named) {
-        // The link fails rather than replaces when a file of that name has
-        // appeared meanwhile.
-        bool linked = linkunnamed(t.fd, name);
-        int e = errno;
-        bool closed = ::close(t.fd) == 0;
-        if (linked && !closed) ::unlink(name);
-        if (linked || e == EEXIST || forcedpath == filepath::emptypath)
-            return linked && closed;
-        unnamedok = false; // the file system cannot link it: named instead
-        return createnew(name, text, durable, false);
-    }
-    bool ok = ::close(t.fd) == 0;
-    if (ok) {
-        ok = hardlink(t.name.c_str(), name);
-        if (ok) lastpath = filepath::named;
-        struct stat lst;
-        if (!ok && errno != EEXIST && ::lstat(name, &lst) != 0 &&
-            errno == ENOENT) {
-            // File systems without hard links: a plain rename, still only
-            // while the name is free.
-            ok = ::rename(t.name.c_str(), name) == 0;
-            if (ok) lastpath = filepath::namednolink;
-        }
-    }
-    ::unlink(t.name.c_str());
-    clearpending();
-    return ok;
+    const int res = ::rename(t.name.c_str(), name) == 0 ? 0 : errno;
+    endname(t, res == 0);
+    return res;
 }
 
-bool replacefile(const char* name, const std::string& text,
-                 const struct stat* old, bool missing, bool durable,
-                 bool unnamed)
+// Renames `from` to `to` only where nothing stands under `to` (EEXIST
+// otherwise); on a file system that cannot refuse the replacement itself,
+// only while `to` is seen free.
+int renamenoreplace(const char* from, const char* to)
 {
-    tempfile t;
-    if (!maketemp(name, text, old, durable, unnamed, t)) return false;
-    if (!t.named && missing) {
-        // Nothing to replace: the file gets its own name at once (unless a
-        // file of that name has appeared meanwhile), no temporary name.
-        if (linkunnamed(t.fd, name)) return ::close(t.fd) == 0;
-    }
-    if (!t.named) {
-        // Named only now, just before the rename; pending until renamed.
-        int res = EEXIST;
-        for (int tries = 0; tries < 100 && res == EEXIST; ++tries) {
-            t.name = tempname(name);
-            if (!setpending(t.name)) {
-                res = renamefailed; // a name too long: nothing was linked
-                break;
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    struct stat lst;
+    if (::lstat(to, &lst) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(from, to) == 0 ? 0 : errno;
+}
+
+// A named temporary file, closed, becomes the new file `name` only where
+// nothing stands under the name: a hard link, or on a file system without
+// hard links a rename that does not replace.
+int placenamednew(tempfile& t, const char* name)
+{
+    int res = closetemp(t);
+    if (res == 0) {
+        res = maytake(filepath::named)
+                  ? (::link(t.name.c_str(), name) == 0 ? 0 : errno)
+                  : EPERM;
+        if (res == 0) {
+            lastpath = filepath::named;
+        } else if (res != EEXIST && maytake(filepath::namednolink)) {
+            res = renamenoreplace(t.name.c_str(), name);
+            if (res == 0) {
+                lastpath = filepath::namednolink;
+                endname(t, true);
             }
-            res = linkrenamehere(t.fd, t.name.c_str(), name);
-            clearpending();
         }
-        bool closed = ::close(t.fd) == 0;
-        t.fd = -1;
-        if (res == 0) return closed;
-        if (res == EEXIST || res == renamefailed ||
-            forcedpath == filepath::emptypath)
-            return false;
-        unnamedok = false; // the file system cannot link it: named instead
-        return replacefile(name, text, old, missing, durable, false);
     }
-    bool ok = ::close(t.fd) == 0;
-    if (ok) ok = ::rename(t.name.c_str(), name) == 0;
-    if (ok) lastpath = filepath::named;
-    if (!ok) ::unlink(t.name.c_str());
-    clearpending();
-    return ok;
+    endname(t, false);
+    return res;
 }
 
-// True when the regular file `name`, as `lst` describes it, holds exactly
-// `text` (and, when `durable`, its data is on the disk).
-bool holds(const char* name, const struct stat& lst, const std::string& text,
+int createnew(const char* name, const std::string& text, bool durable)
+{
+    tempfile t;
+    int res = maketemp(name, text, nullptr, durable, t);
+    if (res != 0) return res;
+    if (!t.unnamed) return placenamednew(t, name);
+    res = nameunnamed(t, name);
+    droptemp(t);
+    // The file system cannot link it: a named temporary instead.
+    if (res != 0 && res != EEXIST && !unnamedways())
+        return createnew(name, text, durable);
+    return res;
+}
+
+int replacefile(const char* name, const std::string& text,
+                const struct stat* old, bool missing, bool durable)
+{
+    tempfile t;
+    int res = maketemp(name, text, old, durable, t);
+    if (res != 0) return res;
+    if (t.unnamed) {
+        // Nothing to replace: the file gets its own name at once, unless a
+        // file of that name has appeared meanwhile. Otherwise it is named
+        // only now, just before the rename.
+        res = missing ? nameunnamed(t, name) : EEXIST;
+        if (res == 0) return 0;
+        if (res == EEXIST) res = tempnameunnamed(t, name);
+        if (res != 0) {
+            droptemp(t);
+            // The file system cannot link it: a named temporary instead.
+            if (res != EEXIST && !unnamedways())
+                return replacefile(name, text, old, missing, durable);
+            return res;
+        }
+    } else {
+        res = closetemp(t);
+        if (res != 0) {
+            droptemp(t);
+            return res;
+        }
+        lastpath = filepath::named;
+    }
+    return renametemp(t, name);
+}
+
+// True when the regular file `p` holds exactly `text` (and, when `durable`,
+// its data is on the disk).
+bool holds(const pathfd& p, const char* name, const std::string& text,
            bool durable)
 {
-    if (static_cast<unsigned long long>(lst.st_size) != text.size())
+    if (static_cast<unsigned long long>(p.st.st_size) != text.size())
         return false;
-    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openfile(p, name);
     if (fd < 0) return false;
-    struct stat st;
-    bool same = ::fstat(fd, &st) == 0 && st.st_ino == lst.st_ino &&
-                st.st_dev == lst.st_dev && S_ISREG(st.st_mode);
     std::string old;
     char buf[4096];
-    while (same && old.size() <= text.size()) {
+    bool same = true;
+    while (old.size() <= text.size()) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) same = false;
@@ -457,16 +719,28 @@ bool holds(const char* name, const struct stat& lst, const std::string& text,
     return same;
 }
 
-// True when the existing regular file that `lst` describes may be replaced
-// or removed: its mode has a read and a write bit and the system grants
-// both.
-bool mayreplace(const char* name, const struct stat& lst)
-{
-    return (lst.st_mode & anyread) != 0 && (lst.st_mode & anywrite) != 0 &&
-           ::access(name, R_OK | W_OK) == 0;
-}
-
 } // namespace
+
+void filesignals()
+{
+    signalsset = true;
+    // SIGXFSZ where its action is the default one (ending the process): a
+    // write past the file-size limit then fails with EFBIG.
+    struct sigaction old;
+    if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && isdefault(old))
+        ::signal(SIGXFSZ, SIG_IGN);
+    // The handler where the action is still the default one: a signal the
+    // process ignores stays ignored. One handler at a time: the others are
+    // held back while it runs.
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = removepending;
+    sa.sa_mask = endset();
+    sa.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
+    for (int sig : endsignals)
+        if (::sigaction(sig, nullptr, &old) == 0 && isdefault(old))
+            ::sigaction(sig, &sa, nullptr);
+}
 
 void filetestpath(filepath way) { forcedpath = way; }
 
@@ -475,28 +749,14 @@ filepath filelastpath() { return lastpath; }
 fileread filereadall(const char* name, std::string& text, size_t maxbytes)
 {
     text.clear();
-    // The name is looked at before anything is opened: only a regular file
-    // (or a link to one) is opened at all, so that a FIFO or a device under
-    // the name is never touched.
-    struct stat named;
-    if (::stat(name, &named) != 0) {
-        struct stat lst;
-        if (errno == ENOENT && ::lstat(name, &lst) != 0 && errno == ENOENT)
-            return fileread::missing;
+    // Nothing is opened before the name has shown a readable regular file.
+    pathfd p;
+    const int res = lookfollowing(name, p);
+    if (res == ENOENT) return fileread::missing;
+    if (res != 0 || !S_ISREG(p.st.st_mode) || (p.st.st_mode & anyread) == 0)
         return fileread::unreadable;
-    }
-    if (!S_ISREG(named.st_mode) || (named.st_mode & anyread) == 0)
-        return fileread::unreadable;
-    // Non-blocking all the same, and the descriptor must be that same file:
-    // something swapped in between counts as not readable.
-    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openfile(p, name);
     if (fd < 0) return fileread::unreadable;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_dev != named.st_dev || st.st_ino != named.st_ino) {
-        ::close(fd);
-        return fileread::unreadable;
-    }
     char buf[4096];
     bool ok = true;
     while (text.size() < maxbytes) {
@@ -522,48 +782,47 @@ bool filecreatenew(const char* name, const std::string& text, bool durable)
     if (::lstat(name, &lst) == 0 || errno != ENOENT) return false;
     if (!folderwritable(folderof(name))) return false;
     sweepstray(name);
-    return createnew(name, text, durable, true);
+    return createnew(name, text, durable) == 0;
 }
 
 bool filereplace(const char* name, const std::string& text, bool durable)
 {
     // An existing regular file keeps its permission bits, owner and group;
-    // a symbolic link is replaced, not followed, by a new file; anything
-    // else is left alone.
+    // a symbolic link of the effective user is replaced, not followed, by a
+    // new file; anything else is left alone.
+    pathfd p;
     const struct stat* old = nullptr; // the regular file replaced
-    bool missing = false;
-    struct stat lst;
-    if (::lstat(name, &lst) == 0) {
-        if (S_ISREG(lst.st_mode)) {
-            if (!mayreplace(name, lst)) return false;
-            old = &lst;
-        } else if (!S_ISLNK(lst.st_mode)) {
+    const int res = lookat(name, p);
+    const bool missing = res == ENOENT;
+    if (res != 0 && !missing) return false;
+    if (res == 0) {
+        if (S_ISREG(p.st.st_mode)) {
+            if (!mayreplace(p, name)) return false;
+            old = &p.st;
+        } else if (!ownlink(p.st)) {
             return false;
         }
-    } else if (errno == ENOENT) {
-        missing = true;
-    } else {
-        return false;
     }
     if (!folderwritable(folderof(name))) return false;
     sweepstray(name);
     // A file that already holds the text is left as it is (forced to the
     // disk when `durable`): the automatic run rewrites the same record many
     // times over.
-    if (old != nullptr && holds(name, lst, text, durable)) return true;
-    return replacefile(name, text, old, missing, durable, true);
+    if (old != nullptr && holds(p, name, text, durable)) return true;
+    return replacefile(name, text, old, missing, durable) == 0;
 }
 
 bool fileremove(const char* name)
 {
     // The same rules as for a replacement: a regular file that may be
-    // replaced, or a symbolic link (the link goes, never its target), in a
-    // folder that may receive new files. Nothing else is removed.
-    struct stat lst;
-    if (::lstat(name, &lst) != 0) return false;
-    if (S_ISREG(lst.st_mode)) {
-        if (!mayreplace(name, lst)) return false;
-    } else if (!S_ISLNK(lst.st_mode)) {
+    // replaced, or a symbolic link of the effective user (the link goes,
+    // never its target), in a folder that may receive new files. Nothing
+    // else is removed.
+    pathfd p;
+    if (lookat(name, p) != 0) return false;
+    if (S_ISREG(p.st.st_mode)) {
+        if (!mayreplace(p, name)) return false;
+    } else if (!ownlink(p.st)) {
         return false;
     }
     if (!folderwritable(folderof(name))) return false;

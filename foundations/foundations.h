@@ -236,12 +236,16 @@ int subiarr(texttab tab, int row, int col1, int col2);
 
 // The program's own small text files, read whole and written whole. Only
 // regular files are read or written: a folder, FIFO or device under the name
-// counts as not readable and is not written, and never blocks the program.
-// Whether a file may be read or written is decided by its own mode bits (a
-// read bit, for writing a read and a write bit; for a new file a write bit of
-// its folder) as well as by the system's access check, so a privileged user
-// meets the same refusals as anyone else. Names are taken relative to the
-// working directory.
+// counts as not readable and is not written, is never opened (not even when
+// it is put under the name while the module looks), and never blocks the
+// program. Whether a file may be read or written is decided by its own mode
+// bits (a read bit, for writing a read and a write bit; for a new file a
+// write bit of its folder) as well as by the system's access check, so a
+// privileged user meets the same refusals as anyone else. A symbolic link
+// under a name counts only where it belongs to the user the process runs as
+// (its effective user): another user's link is neither read through nor
+// replaced nor removed, as a file that may not be read or written. Names
+// are taken relative to the working directory.
 
 enum class fileread {
     missing,    // nothing at all under the name (not even a dangling link)
@@ -249,9 +253,20 @@ enum class fileread {
     unreadable, // anything else, or a read error
 };
 
+// Sets up, once at the start of the program, how signals meet the writes:
+// SIGXFSZ is ignored, so a write past the file-size limit (to any file,
+// standard output included) fails instead of ending the process; SIGHUP,
+// SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1 and SIGUSR2 remove a
+// temporary file still pending and then end the process as they would
+// have. Only where the signal's action is the default one: a signal that
+// the process ignores stays ignored. The first write does the same where
+// the program has not called it.
+void filesignals();
+
 // Reads the file `name` whole (at most `maxbytes`: bytes beyond them count
 // as the end of the file) into `text`; `text` is empty unless the result is
-// fileread::read. Only a regular file (or a link to one) is opened at all.
+// fileread::read. Only a regular file is opened at all; symbolic links are
+// followed while each belongs to the effective user.
 fileread filereadall(const char* name, std::string& text, size_t maxbytes);
 
 // Creates the file `name` holding `text`, only where nothing stands under the
@@ -262,24 +277,27 @@ bool filecreatenew(const char* name, const std::string& text, bool durable);
 
 // Replaces the file `name` by one holding `text`, through a temporary file
 // renamed into place, so the name holds the old or the new content whole at
-// every moment. An existing regular file keeps its permission bits exactly;
-// a symbolic link is replaced, not followed; a missing file is created with
-// mode 0666 less the umask. Where the process may, the new file also keeps
-// the old file's owner and group (a privileged run leaves the files their
-// owner's). False (and nothing changed) when the file may
-// not or cannot be written. `durable` as above.
+// every moment. The temporary file is its owner's only until it has its
+// final mode. An existing regular file keeps its permission bits exactly;
+// a symbolic link of the effective user is replaced, not followed (another
+// user's is refused); a missing file is created with mode 0666 less the
+// umask. Where the process may, the new file also keeps the old file's
+// owner and group (a privileged run leaves the files their owner's). False
+// (and nothing changed) when the file may not or cannot be written; true
+// once the new file stands under the name. `durable` as above.
 bool filereplace(const char* name, const std::string& text, bool durable);
 
 // Removes the file `name` where it could also be replaced: a regular file
 // whose mode has a read and a write bit (and the system grants both), or a
-// symbolic link (the link, never its target), in a folder that may receive
-// new files. False, with nothing removed, for anything else: a missing name,
-// a folder, FIFO or device, a protected file or folder.
+// symbolic link of the effective user (the link, never its target), in a
+// folder that may receive new files. False, with nothing removed, for
+// anything else: a missing name, a folder, FIFO or device, another user's
+// link, a protected file or folder.
 bool fileremove(const char* name);
 
 // The ways new content reaches its name, in the order they are tried.
 enum class filepath {
-    automatic,   // tests: the first way that works
+    automatic,   // as in a run: the first way the system allows
     emptypath,   // unnamed temporary, linked through its descriptor
     procfd,      // unnamed temporary, linked through /proc/self/fd
     named,       // named temporary, renamed (a new file: hard-linked)

@@ -84,6 +84,15 @@ inline std::string scriptrun(const navsight& n)
     return scriptsights(n) + "\n\n" + scriptdistance(n) + "9\n\n";
 }
 
+// The side note and the side question with its default, as the lunar
+// distance dialogue prints them for a body east (or west) of the Moon.
+inline std::string sideoffered(bool east)
+{
+    return std::string(" Star or Planet  is  ") + (east ? "EAST" : "WEST") +
+           "  of MOON!\n To which side of Moon? 1=EAST 2=WEST:\n [Default: " +
+           (east ? "1" : "2") + " ] Input: ";
+}
+
 // The figures of the last LUNAR RESULT page of a transcript.
 struct lunarresult {
     bool found = false;

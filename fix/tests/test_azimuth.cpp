@@ -302,12 +302,7 @@ TEST(SideOfTheSecondBody, OfferedFromTheEphemerisLeadsToTheTruth)
         ASSERT_FALSE(run.timedout);
         EXPECT_EQ(run.code, 0);
         const bool east = r.side == 1;
-        EXPECT_NE(run.out.find(std::string(" Star or Planet  is  ") +
-                               (east ? "EAST" : "WEST") +
-                               "  of MOON!\n To which side of Moon? 1=EAST "
-                               "2=WEST:\n [Default: " +
-                               (east ? "1" : "2") + " ] Input: "),
-                  std::string::npos);
+        EXPECT_NE(run.out.find(sideoffered(east)), std::string::npos);
         EXPECT_EQ(run.out.find("time correction failed"), std::string::npos);
         const lunarresult res = lastresult(run.out);
         ASSERT_TRUE(res.found);

@@ -1,8 +1,9 @@
 // The program's files under odd conditions and its exit status: runs killed
 // at random moments leave no temporary file and no short sight file, a FIFO
-// under a file's name never blocks the program, an existing sight file keeps
-// its permission bits, and a run whose sight file or standard output could
-// not be written ends with exit code 1.
+// under a file's name never blocks the program, another user's link under
+// a file's name is not read, an existing sight file keeps its permission
+// bits, and a run whose sight file or standard output could not be written
+// ends with exit code 1 and says why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,12 +29,17 @@ namespace {
 
 // The program started in `cwd` with standard input from the file `input`
 // and standard output to `output` (standard error to `errors`, where
-// given); returns its process id.
+// given), under the file-size limit `sizelimit` in bytes where it is not
+// negative; returns its process id.
 pid_t startprogram(const std::string& cwd, const std::string& input,
-                   const std::string& output, const std::string& errors = "")
+                   const std::string& output, const std::string& errors = "",
+                   long sizelimit = -1)
 {
     pid_t pid = ::fork();
     if (pid != 0) return pid;
+    const struct rlimit lim = {static_cast<rlim_t>(sizelimit),
+                               static_cast<rlim_t>(sizelimit)};
+    if (sizelimit >= 0 && ::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(127);
     int in = ::open(input.c_str(), O_RDONLY);
     int out = ::open(output.c_str(), O_WRONLY);
     if (in < 0 || out < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
@@ -162,15 +169,13 @@ TEST(FileSafety, KilledRunsLeaveNoStrayOrShortFile)
     }
 }
 
-// The one line on standard error of a run whose output failed: the cause
-// where the failing flush still tells it ("No space left on device"), else
-// a plain "write error".
+// The one line on standard error of a run whose output to a full device
+// failed, with the cause of the first failed write.
 void expectoutputfailure(const std::string& said)
 {
-    const std::string head = "lunardist: cannot write standard output: ";
-    EXPECT_TRUE(said == head + "No space left on device\n" ||
-                said == head + "write error\n")
-        << said;
+    EXPECT_EQ(said,
+              "lunardist: cannot write standard output: No space left on "
+              "device\n");
 }
 
 // Exit code of a whole session on the defaults: 0, but 1 when standard
@@ -284,6 +289,82 @@ TEST(FileSafety, FileSizeLimitFailsWritesOnly)
 } // namespace
 
 namespace {
+
+// Standard output a regular file that meets the file-size limit before
+// any file is written (all three present): the program is not ended by
+// SIGXFSZ, goes through, rewrites its sight files and ends with exit code
+// 1, telling why its output failed.
+TEST(FileSafety, OutputPastTheFileSizeLimitIsToldNotFatal)
+{
+    workdir scripts;
+    scripts.write("input", script::fullsession());
+    scripts.write("output", "");
+    const std::string input = scripts.file("input");
+    workdir w;
+    ASSERT_EQ(waitexit(startprogram(w.path, input, "/dev/null")), 0);
+    const std::string errors = scripts.file("errors");
+    pid_t pid = startprogram(w.path, input, scripts.file("output"), errors,
+                             4 * 1024);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(testsupport::readText(errors),
+              "lunardist: cannot write standard output: File too large\n");
+    EXPECT_EQ(scripts.read("output").size(), 4u * 1024);
+    EXPECT_EQ(testsupport::listDir(w.path),
+              (std::vector<std::string>{"zuvuruve0x0.txt", "zuvuruve0x1.txt",
+                                        "zuvuruve0x2.txt"}));
+    EXPECT_EQ(linecount(w.read("zuvuruve0x1.txt")), 10);
+}
+
+// A root run in a folder where another user has laid a link under the name
+// of sight file 1, to a file that only root may read: the program does not
+// read it (" !!! file ... not readable", as for any file it may not read),
+// does not replace the link, and none of the file's numbers reach the
+// output or another file.
+TEST(FileSafety, AnotherUsersLinkIsNotReadByARootRun)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    workdir outside;
+    // A sight file of the first kind with a date and a latitude of its own.
+    const std::string secret = "1999 12 31 \n3 57 14 \n51 28.654321 \n"
+                               "-17 -11.599439 \n2 33 \n24 14.000000 0 \n"
+                               "0.000000 1.830000 \n"
+                               "0.000000 127.469695 0.000000 \n"
+                               "16.100000 1026.400000 \n48.116667 1 \n";
+    outside.write("secret", secret);
+    const std::string target = outside.file("secret");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    workdir w;
+    runsession(w, script::fullsession(), 20);
+    const std::string link = w.file("zuvuruve0x1.txt");
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), testsupport::unprivilegedId,
+                       testsupport::unprivilegedId),
+              0);
+
+    session r = runsession(w, script::fullsession(), 20);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.out, " !!! file zuvuruve0x1.txt not readable\n"));
+    EXPECT_TRUE(has(r.out, " !!! file zuvuruve0x1.txt not written\n"));
+    EXPECT_TRUE(has(r.out, "\n           --- END ---\n"));
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(st.st_uid, testsupport::unprivilegedId);
+    EXPECT_EQ(outside.read("secret"), secret);
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    for (const char* number : {"1999", "28.65"}) {
+        EXPECT_FALSE(has(r.out, number)) << number;
+        EXPECT_FALSE(has(w.read("zuvuruve0x2.txt"), number)) << number;
+    }
+    EXPECT_EQ(testsupport::listDir(w.path),
+              (std::vector<std::string>{"zuvuruve0x0.txt", "zuvuruve0x1.txt",
+                                        "zuvuruve0x2.txt"}));
+}
 
 // A run as root in the navigator's folder leaves the sight files the
 // navigator's, so that the navigator's own next run can still write them.

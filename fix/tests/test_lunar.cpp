@@ -101,11 +101,7 @@ TEST(LunarPass, WrongSideStopsTheRunawayTimeAndStartsAgainFromTheEntry)
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find(" Time-UTC:  7 h 58 min 0 sec \n\n", e),
               std::string::npos);
-    EXPECT_NE(r.out.find(" Star or Planet  is  EAST  of MOON!\n"
-                         " To which side of Moon? 1=EAST 2=WEST:\n"
-                         " [Default: 1 ] Input: ",
-                         e),
-              std::string::npos);
+    EXPECT_NE(r.out.find(sideoffered(true), e), std::string::npos);
     EXPECT_EQ(countof(r.out, " !!! ERROR: time correction failed\n"), 1);
     const lunarresult res = lastresult(r.out);
     ASSERT_TRUE(res.found);

@@ -44,12 +44,7 @@ TEST(LunarSights, EveryCaseConvergesOnTheTruth)
         EXPECT_EQ(r.code, 0);
         // The side the program offers is the case's.
         const bool east = c["navigator"]["side_answer"].num < 1.5;
-        EXPECT_NE(r.out.find(std::string(" Star or Planet  is  ") +
-                             (east ? "EAST" : "WEST") +
-                             "  of MOON!\n To which side of Moon? 1=EAST "
-                             "2=WEST:\n [Default: " +
-                             (east ? "1" : "2") + " ] Input: "),
-                  std::string::npos);
+        EXPECT_NE(r.out.find(sideoffered(east)), std::string::npos);
         EXPECT_EQ(r.out.find("time correction failed"), std::string::npos);
         lunarresult res = lastresult(r.out);
         ASSERT_TRUE(res.found);

@@ -9,17 +9,24 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +34,88 @@
 
 // Names the way in the test list.
 void PrintTo(filepath way, std::ostream* os) { *os << static_cast<int>(way); }
+
+// Traps in three system calls that the file module makes, for the tests
+// that must meet the moment between two of its steps: a signal raised just
+// after a temporary name was made or just before a temporary file is
+// renamed, and a temporary name taken by another process at the moment the
+// module makes it. Each trap fires once; they are set in forked children
+// only. The mode each temporary file has at its creation is noted always.
+// With no trap set each call is just the system call.
+namespace trap {
+
+enum class moment { none, aftermaking, beforerename, clash };
+moment when = moment::none;
+int sig = 0;
+std::vector<mode_t> createdmodes;
+
+bool istemp(const char* path) { return std::strstr(path, ".tmp-") != nullptr; }
+
+bool firing(moment m)
+{
+    if (when != m) return false;
+    when = moment::none;
+    return true;
+}
+
+// Another process's file under the temporary name `path`, made just before
+// the module's own attempt, which then fails with EEXIST; the signal comes
+// right after.
+int clash(const char* path)
+{
+    const int fd = ::openat(AT_FDCWD, path, O_CREAT | O_EXCL | O_WRONLY, 0644);
+    if (fd >= 0) {
+        const ssize_t n = ::write(fd, "another run's\n", 14);
+        static_cast<void>(n);
+        ::close(fd);
+    }
+    ::raise(sig);
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace trap
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    if ((flags & O_CREAT) != 0 || unnamed) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = static_cast<mode_t>(va_arg(ap, int));
+        va_end(ap);
+    }
+    const bool exclusive = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) &&
+                           trap::istemp(path);
+    if (exclusive && trap::firing(trap::moment::clash)) return trap::clash(path);
+    const int fd = ::openat(AT_FDCWD, path, flags, mode);
+    struct stat st;
+    if (fd >= 0 && (exclusive || unnamed) && ::fstat(fd, &st) == 0)
+        trap::createdmodes.push_back(st.st_mode & 07777);
+    if (fd >= 0 && exclusive && trap::firing(trap::moment::aftermaking))
+        ::raise(trap::sig);
+    return fd;
+}
+
+extern "C" int linkat(int fromdir, const char* from, int todir, const char* to,
+                      int flags) noexcept
+{
+    const bool temp = trap::istemp(to);
+    if (temp && trap::firing(trap::moment::clash)) return trap::clash(to);
+    const int res =
+        static_cast<int>(::syscall(SYS_linkat, fromdir, from, todir, to, flags));
+    if (res == 0 && temp && trap::firing(trap::moment::aftermaking))
+        ::raise(trap::sig);
+    return res;
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    if (trap::istemp(from) && trap::firing(trap::moment::beforerename))
+        ::raise(trap::sig);
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace {
 
@@ -68,11 +157,10 @@ bool emptypathlinks()
 
 const uid_t nobody = testsupport::unprivilegedId;
 
-// A fresh folder as the working directory; the parameter chooses the way
-// new content reaches its name (automatic: as in a run).
-class FileStore : public ::testing::TestWithParam<filepath> {
+// A fresh folder as the working directory of a test, with umask 022.
+class TestFolder {
 protected:
-    void SetUp() override
+    void enter()
     {
         char tmpl[] = "/tmp/filestoreXXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -80,6 +168,69 @@ protected:
         ASSERT_NE(::getcwd(old, sizeof old), nullptr);
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         oldmask = ::umask(022);
+    }
+    void leave()
+    {
+        ::umask(oldmask);
+        ::chmod(dir.c_str(), 0700);
+        EXPECT_EQ(::chdir(old), 0);
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    // Runs `body` here and, where the suite runs as root, once more in a
+    // child process that has dropped to an unprivileged user, in a fresh
+    // folder of that user's: the refusals must hold for both. `prepare`,
+    // where given, first lays out each folder as root, told the user that
+    // the body will run as.
+    void alsoasuser(const std::function<void()>& body,
+                    const std::function<void(uid_t)>& prepare = {})
+    {
+        if (prepare) prepare(::geteuid());
+        if (::testing::Test::HasFatalFailure()) return;
+        body();
+        if (::geteuid() != 0 || ::testing::Test::HasFatalFailure()) return;
+        const std::string sub = dir + "/asuser";
+        ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+        ASSERT_TRUE(testsupport::giveToUnprivileged(sub));
+        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+        if (prepare) {
+            ASSERT_EQ(::chdir(sub.c_str()), 0);
+            prepare(nobody);
+            ASSERT_EQ(::chdir(dir.c_str()), 0);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        std::fflush(stdout);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::chdir(sub.c_str()) != 0 || !testsupport::dropToUnprivileged())
+                ::_exit(3);
+            body();
+            std::fflush(stdout);
+            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the same checks as an unprivileged user failed (status "
+            << status << ")";
+    }
+
+    std::string dir;
+    char old[4096];
+    mode_t oldmask = 022;
+};
+
+// The parameter chooses the way new content reaches its name (automatic:
+// as in a run).
+class FileStore : public ::testing::TestWithParam<filepath>,
+                  protected TestFolder {
+protected:
+    void SetUp() override
+    {
+        enter();
+        if (HasFatalFailure()) return;
         if (GetParam() == filepath::emptypath && !emptypathlinks())
             GTEST_SKIP() << "this process may not link a file descriptor "
                             "(AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH)";
@@ -88,11 +239,7 @@ protected:
     void TearDown() override
     {
         filetestpath(filepath::automatic);
-        ::umask(oldmask);
-        ::chmod(dir.c_str(), 0700);
-        EXPECT_EQ(::chdir(old), 0);
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        leave();
     }
 
     // The way a write took, where the test chose one. A file system without
@@ -106,38 +253,13 @@ protected:
             EXPECT_EQ(filelastpath(), want);
         }
     }
+};
 
-    // Runs `body` here and, where the suite runs as root, once more in a
-    // child process that has dropped to an unprivileged user, in a fresh
-    // folder of that user's: the refusals must hold for both.
-    void alsoasuser(const std::function<void()>& body)
-    {
-        body();
-        if (::geteuid() != 0 || HasFatalFailure()) return;
-        const std::string sub = dir + "/asuser";
-        ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
-        ASSERT_TRUE(testsupport::giveToUnprivileged(sub));
-        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
-        std::fflush(stdout);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (::chdir(sub.c_str()) != 0 || !testsupport::dropToUnprivileged())
-                ::_exit(3);
-            body();
-            std::fflush(stdout);
-            ::_exit(HasFailure() ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "the same checks as an unprivileged user failed (status "
-            << status << ")";
-    }
-
-    std::string dir;
-    char old[4096];
-    mode_t oldmask = 022;
+// Where the way of writing plays no part.
+class FileNames : public ::testing::Test, protected TestFolder {
+protected:
+    void SetUp() override { enter(); }
+    void TearDown() override { leave(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,13 +337,24 @@ TEST_P(FileStore, NeverOpensAFifoOrADevice)
         std::printf("[ note ] device node not tested: needs root\n");
 }
 
+// Each temporary file, named or not, is created for its owner alone: no
+// other user can open it and keep reading while it is written.
+void expectcreatedprivate()
+{
+    EXPECT_FALSE(trap::createdmodes.empty());
+    for (mode_t mode : trap::createdmodes) EXPECT_EQ(mode, 0600u);
+    trap::createdmodes.clear();
+}
+
 TEST_P(FileStore, CreatesOnlyWhereNothingStands)
 {
     ::umask(027);
+    trap::createdmodes.clear();
     EXPECT_TRUE(filecreatenew("new", "abc\n", true));
     expectway(true);
     EXPECT_EQ(get("new"), "abc\n");
     EXPECT_EQ(modeof("new"), 0640u);
+    expectcreatedprivate();
 
     put("old", "kept", 0644);
     ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
@@ -238,6 +371,7 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
 {
     // Each existing mode comes back exactly, 0666 included (a mode that a
     // new file would not get under this umask).
+    trap::createdmodes.clear();
     for (mode_t mode : {0666u, 0644u, 0604u, 0755u, 0660u}) {
         put("f", "old\n", mode);
         EXPECT_TRUE(filereplace("f", "new text\n", false)) << mode;
@@ -250,6 +384,7 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
     EXPECT_TRUE(filereplace("g", "x\n", true));
     expectway(false);
     EXPECT_EQ(modeof("g"), 0664u);
+    expectcreatedprivate();
     // Writing what the file already holds leaves it as it is.
     EXPECT_TRUE(filereplace("g", "x\n", true));
     EXPECT_EQ(get("g"), "x\n");
@@ -418,6 +553,170 @@ TEST_P(FileStore, SignalDuringReplaceLeavesNoTemporaryFile)
         const std::string now = get("f");
         EXPECT_TRUE(now == oldtext || now == newtext) << round;
     }
+}
+
+// The child of a signal test: the file module's signal settings as at the
+// start of a program (the signals' actions default, `ignored` ignored),
+// then the replacement of "f" with the trap set. Exit 0 when it was
+// replaced.
+void replacewithtrap(trap::moment when, int sig, int ignored = 0)
+{
+    const struct rlimit nocore = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &nocore); // SIGQUIT leaves no core file
+    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,
+                  SIGUSR2})
+        ::signal(s, s == ignored ? SIG_IGN : SIG_DFL);
+    filesignals();
+    trap::when = when;
+    trap::sig = sig;
+    ::_exit(filereplace("f", "new\n", false) ? 0 : 1);
+}
+
+// The wait status of a child that ran replacewithtrap() (-1: none ran).
+int replacedwithtrap(trap::moment when, int sig, int ignored = 0)
+{
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) replacewithtrap(when, sig, ignored);
+    int status = -1;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return status;
+}
+
+// Every signal that ends a process, at each moment a temporary name stands
+// (just after it was made, just before the rename): the process ends by the
+// signal, the file keeps its old text, and no temporary name is left. A
+// signal the process ignored from its start stays ignored.
+TEST_P(FileStore, EndingSignalTakesThePendingTemporaryAlong)
+{
+    for (trap::moment when :
+         {trap::moment::aftermaking, trap::moment::beforerename}) {
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM,
+                        SIGUSR1, SIGUSR2}) {
+            const std::string where = "signal " + std::to_string(sig) +
+                                      " moment " +
+                                      std::to_string(static_cast<int>(when));
+            put("f", "old\n", 0644);
+            const int status = replacedwithtrap(when, sig);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+                << where << ", status " << status;
+            EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"})
+                << where;
+            EXPECT_EQ(get("f"), "old\n") << where;
+        }
+    }
+    put("f", "old\n", 0644);
+    const int status =
+        replacedwithtrap(trap::moment::beforerename, SIGHUP, SIGHUP);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
+    EXPECT_EQ(get("f"), "new\n");
+}
+
+// A temporary name that another process takes at the very moment this one
+// tries it, with a signal right after: the signal ends the process and
+// removes nothing, for that name is not this process's.
+TEST_P(FileStore, SignalAfterANameClashLeavesTheOtherFileAlone)
+{
+    put("f", "old\n", 0644);
+    const int status = replacedwithtrap(trap::moment::clash, SIGTERM);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const std::vector<std::string> names = testsupport::listDir(".");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "f");
+    EXPECT_EQ(names[1].substr(0, 6), "f.tmp-");
+    EXPECT_EQ(get(names[1].c_str()), "another run's\n");
+    EXPECT_EQ(get("f"), "old\n");
+}
+
+// A FIFO exchanged with the file under its name again and again
+// (renameat2 RENAME_EXCHANGE by another thread) while the name is read and
+// rewritten with what it holds, as root and as the folder's owner: the
+// FIFO is never opened, nor replaced. A writer waits on the FIFO all the
+// while; its open returns only when someone opens the FIFO for reading, so
+// each return is an open.
+TEST_F(FileNames, FifoExchangedUnderTheNameIsNeverOpened)
+{
+    alsoasuser([] {
+        const std::string text = "0123456789\n";
+        put("rec", text, 0644);
+        ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+        ASSERT_EQ(::link("fifo", "swap"), 0); // its name in the exchange
+        std::atomic<bool> stop{false};
+        std::atomic<int> opens{0};
+        std::thread writer([&] {
+            for (;;) {
+                const int fd = ::open("fifo", O_WRONLY | O_CLOEXEC);
+                if (fd < 0 && errno == EINTR) continue;
+                if (fd < 0) break;
+                ::close(fd);
+                if (stop) break;
+                ++opens;
+            }
+        });
+        std::thread racer([&] {
+            for (int i = 0; i < 2000000 && !stop; ++i)
+                ::renameat2(AT_FDCWD, "rec", AT_FDCWD, "swap", RENAME_EXCHANGE);
+        });
+        std::string got;
+        for (int k = 0; k < 20000; ++k) {
+            filereadall("rec", got, 100);
+            filereplace("rec", text, false);
+        }
+        stop = true;
+        racer.join();
+        // The last open releases the writer; the flag ends it.
+        const int last = ::open("fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer.join();
+        ::close(last);
+        EXPECT_EQ(opens, 0) << "the FIFO was opened";
+        struct stat a, b;
+        ASSERT_EQ(::lstat("rec", &a), 0);
+        ASSERT_EQ(::lstat("swap", &b), 0);
+        EXPECT_TRUE((S_ISFIFO(a.st_mode) && S_ISREG(b.st_mode)) ||
+                    (S_ISREG(a.st_mode) && S_ISFIFO(b.st_mode)));
+    });
+}
+
+// Another user's symbolic link under the name, to a file only the runner
+// may read (as root: a root-only file): it is not read through, replaced
+// or removed, and the target stays as it was; nor is it read through where
+// a link of the runner's own leads to it. The runner's own link straight
+// to the same file is read.
+TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "laying another user's link needs root";
+    const std::string secret = "1999 12 31\n51 28.654321\n";
+    alsoasuser(
+        [&] {
+            std::string got = "left";
+            for (const char* name : {"theirs", "through"}) {
+                EXPECT_EQ(filereadall(name, got, 100), fileread::unreadable)
+                    << name;
+                EXPECT_EQ(got, "") << name;
+            }
+            EXPECT_FALSE(filereplace("theirs", "new\n", false));
+            EXPECT_FALSE(fileremove("theirs"));
+            char target[64] = "";
+            EXPECT_GT(::readlink("theirs", target, sizeof target - 1), 0);
+            EXPECT_STREQ(target, "secret");
+            EXPECT_EQ(modeof("secret"), 0600u);
+            EXPECT_EQ(get("mine"), secret);
+            EXPECT_EQ(testsupport::listDir("."),
+                      (std::vector<std::string>{"mine", "secret", "theirs",
+                                                "through"}));
+        },
+        [&](uid_t runner) {
+            const uid_t other = runner == 0 ? nobody : 0;
+            put("secret", secret, 0600);
+            ASSERT_EQ(::chown("secret", runner, runner), 0);
+            ASSERT_EQ(::symlink("secret", "theirs"), 0);
+            ASSERT_EQ(::lchown("theirs", other, other), 0);
+            ASSERT_EQ(::symlink("theirs", "through"), 0);
+            ASSERT_EQ(::lchown("through", runner, runner), 0);
+            ASSERT_EQ(::symlink("secret", "mine"), 0);
+            ASSERT_EQ(::lchown("mine", runner, runner), 0);
+        });
 }
 
 } // namespace
