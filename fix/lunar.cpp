@@ -35,14 +35,15 @@ struct ldinstant {
     int year, month, day, hour, minute, second;
 };
 
-// Geocentric distance of the Moon and the second body at an instant
-// `later` minutes after `at`, and the semi-diameter that the clearing adds
-// for the second body (the Sun's; 0 for a planet or a star).
+// The geocentric distance of the Moon and the second body, and the
+// semi-diameter that the clearing adds for the second body (the Sun's; 0 for
+// a planet or a star).
 struct ldplaces {
     double dist;
     double sd2;
 };
 
+// The places of both bodies `later` minutes after the instant `at`.
 ldplaces placesat(const fixstate& s, const ldinstant& at, int later = 0)
 {
     const int body2 = s.rec.sight2.body;
