@@ -10,8 +10,11 @@
 // A name is looked at through a descriptor that opens nothing (O_PATH), and
 // a file is opened for reading only through that descriptor once it has
 // shown itself a regular file: a FIFO or a device put under the name at any
-// moment is never opened. A symbolic link under a name is followed only
-// where it belongs to the user the process runs as (each link of a chain);
+// moment is never opened. (One put there in the instant between the look and
+// the final rename or removal goes as the file it took the place of would
+// have, still unopened: only someone who may change the folder can do that,
+// and they could remove it as well.) A symbolic link under a name is followed
+// only where it belongs to the user the process runs as (each link of a chain);
 // another user's link counts as a file that may be neither read nor
 // replaced, so that a privileged run never reads what a link laid by
 // someone else points at.
