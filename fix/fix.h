@@ -152,6 +152,10 @@ struct lunarvalues {
     double ldmeas = 48.0 + 7.0 / 60.0; // degrees
     int side = 1;      // +1 second body east of the Moon, -1 west
     double limb = 1.0; // 1 near limb, 2 far limb
+    // The side the dialogue offered, from the ephemerides (+1 east, -1
+    // west): a failed time correction names a wrong side answer as its
+    // cause only where the answer differs from it.
+    int sideoffered = 1;
 
     int ldloop = 0; // correction cycles of the last pass
     double ldapp = 0.0, ldclear = 0.0, ldtrue = 0.0; // degrees

@@ -26,12 +26,14 @@ const double unsettledlast = 2.0 / 3600.0;
 } // namespace
 
 bodyplace placeof(int body, int star, int argset, double deltat, int year,
-                  int month, int day, int hour, int minute, int second)
+                  int month, int day, int hour, int minute, int second,
+                  bool warn)
 {
     bodyplace p;
     if (ismoon(body)) {
-        mooneph(argset, deltat, year, month, day, hour, minute, second, p.dec,
-                p.gha, p.gast, p.ra, p.hp, p.sd);
+        (warn ? mooneph : moonephquiet)(argset, deltat, year, month, day, hour,
+                                        minute, second, p.dec, p.gha, p.gast,
+                                        p.ra, p.hp, p.sd);
     } else if (isplanet(body)) {
         planeteph(body, deltat, year, month, day, hour, minute, second, p.dec,
                   p.gha, p.gast, p.ra, p.hp);

@@ -60,9 +60,11 @@ struct bodyplace {
 // The place of body `body` (a star: catalogue star `star`) at the UTC
 // instant year..second with Delta-T `deltat` (seconds): the Moon's, a
 // planet's, a star's, and the Sun's for the Sun and any other code. argset
-// is handed to the Moon's routine.
+// is handed to the Moon's routine. With `warn` false the Moon's series
+// prints no range warning (a computation the navigator does not see).
 bodyplace placeof(int body, int star, int argset, double deltat, int year,
-                  int month, int day, int hour, int minute, int second);
+                  int month, int day, int hour, int minute, int second,
+                  bool warn = true);
 
 // Intersection of two lines of position. Each line runs through its intercept
 // point (lat, lon in degrees) perpendicular to its azimuth zn. The work is

@@ -3,6 +3,7 @@
 #include "fix/fix.h"
 #include "fix/fixutil.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -43,17 +44,17 @@ struct ldplaces {
     double sd2;
 };
 
-// The places of both bodies `later` minutes after the instant `at`.
-ldplaces placesat(const fixstate& s, const ldinstant& at, int later = 0)
+// The places of both bodies at the instant `at`. With `warn` false the
+// Moon's series prints no range warning.
+ldplaces placesat(const fixstate& s, const ldinstant& at, bool warn = true)
 {
     const int body2 = s.rec.sight2.body;
-    const int minute = at.minute + later; // the ephemerides carry it over
     const bodyplace moon =
         placeof(bodymoonlower, 0, s.set.argset, s.set.deltat, at.year, at.month,
-                at.day, at.hour, minute, at.second);
+                at.day, at.hour, at.minute, at.second, warn);
     const bodyplace other =
         placeof(body2, s.rec.sight2.star, s.set.argset, s.set.deltat, at.year,
-                at.month, at.day, at.hour, minute, at.second);
+                at.month, at.day, at.hour, at.minute, at.second, warn);
     return {LDist(moon.dec, other.dec, moon.ra, other.ra),
             issun(body2) ? other.sd : 0.0};
 }
@@ -61,10 +62,19 @@ ldplaces placesat(const fixstate& s, const ldinstant& at, int later = 0)
 // The side of the second body: the Moon moves east among the stars, so the
 // distance shrinks when the body lies east of the Moon (+1) and grows when
 // it lies west (-1). This is the sign the time correction needs, wherever
-// the two are seen in the sky.
+// the two are seen in the sky. The trend is taken over the ten minutes
+// after the time of the sights (the ephemerides carry the minute over into
+// the hours); where the minute field cannot hold ten more (a minute typed
+// or stored near the largest whole number), over the ten minutes before
+// it. It is a computation of its own: it prints nothing.
 int sideofbody(const fixstate& s, const ldinstant& at)
 {
-    return placesat(s, at, trendminutes).dist < s.lunar.ldtrue ? 1 : -1;
+    const bool later = at.minute <= INT_MAX - trendminutes;
+    ldinstant other = at;
+    other.minute += later ? trendminutes : -trendminutes;
+    const double dist = placesat(s, other, false).dist;
+    const bool shrinks = later ? dist < s.lunar.ldtrue : s.lunar.ldtrue < dist;
+    return shrinks ? 1 : -1;
 }
 
 // The distance dialogue: limb, side and the measured distance. Returns false
@@ -85,6 +95,7 @@ bool lddialogue(fixstate& s, const ldinstant& at)
         return false;
     }
     s.lunar.side = sideofbody(s, at);
+    s.lunar.sideoffered = s.lunar.side;
     line(s.lunar.side == 1 ? " Star or Planet  is  EAST  of MOON!"
                            : " Star or Planet  is  WEST  of MOON!");
     waitenter();
@@ -120,17 +131,21 @@ bool lddialogue(fixstate& s, const ldinstant& at)
     return true;
 }
 
-// The corrected time cannot be used: message with its usual cause (a
-// wrong side answer turns every correction the wrong way), wait, new start
-// from sight 1 outside automatic mode, with the time correction undone, the
-// date, time and position the navigator entered offered again and the
-// distance asked again.
+// The corrected time cannot be used: message with its usual cause, wait,
+// new start from sight 1 outside automatic mode, with the time correction
+// undone, the date, time and position the navigator entered offered again
+// and the distance asked again. A side answer other than the side offered
+// turns every correction the wrong way; with the side offered (which is
+// right) what remains is a wrong number or a wrong choice in the entry.
 stage timeerror(fixstate& s)
 {
     line(" !!! ERROR: time correction failed");
-    line(
-        " !!! Usual cause: a wrong answer EAST/WEST; enter again and keep the "
-        "side offered");
+    if (s.lunar.side != s.lunar.sideoffered)
+        line(" !!! Usual cause: a wrong answer EAST/WEST; enter again and keep "
+             "the side offered");
+    else
+        line(" !!! Usual cause: the lunar distance or an altitude typed wrong, "
+             "or the wrong limb or body; enter again");
     s.rec.restore1 = s.rec.entered1set;
     return restartcleared(s);
 }

@@ -251,11 +251,11 @@ bool learange(double tdb)
     return false;
 }
 
-void LEA406(double jde, double& lambda, double& beta, double& delta)
-{
-    double tdb = leatdb(jde);
-    learange(tdb);
+namespace {
 
+// The series at the adjusted time tdb, without the range check.
+void leaseries(double tdb, double& lambda, double& beta, double& delta)
+{
     double T = julcent(tdb);
     double t = T / 10;
 
@@ -279,4 +279,18 @@ void LEA406(double jde, double& lambda, double& beta, double& delta)
     lambda = norm360(180 * v / PI_SHORT);
     beta = 180 * u / PI_SHORT;
     delta = r;
+}
+
+} // namespace
+
+void LEA406(double jde, double& lambda, double& beta, double& delta)
+{
+    double tdb = leatdb(jde);
+    learange(tdb);
+    leaseries(tdb, lambda, beta, delta);
+}
+
+void LEA406quiet(double jde, double& lambda, double& beta, double& delta)
+{
+    leaseries(leatdb(jde), lambda, beta, delta);
 }

@@ -14,6 +14,9 @@
 // Prints a warning on standard output (and still evaluates) when the
 // adjusted time lies outside the interval in which the series are precise.
 void LEA406(double jde, double& lambda, double& beta, double& delta);
+// The same without the warning, for a computation the navigator does not
+// see beside one that warns.
+void LEA406quiet(double jde, double& lambda, double& beta, double& delta);
 
 // Apparent place of the Moon (geometric LEA-406b place with the IAU 1980
 // nutation; no aberration, no light time) for a UTC instant taken as UT and
@@ -27,6 +30,10 @@ void LEA406(double jde, double& lambda, double& beta, double& delta);
 void mooneph(int argset, double deltat, int year, int month, int day, int hour,
              int minute, int second, double& dec, double& gha, double& gast,
              double& ra, double& hp, double& sd);
+// The same place without the series' range warning.
+void moonephquiet(int argset, double deltat, int year, int month, int day,
+                  int hour, int minute, int second, double& dec, double& gha,
+                  double& gast, double& ra, double& hp, double& sd);
 
 // ---------------------------------------------------------------------------
 // The building blocks of LEA406, available for checking them one by one.

@@ -11,11 +11,13 @@
 
 #include <cmath>
 
-void mooneph(int argset, double deltat, int year, int month, int day, int hour,
-             int minute, int second, double& dec, double& gha, double& gast,
-             double& ra, double& hp, double& sd)
+namespace {
+
+// The apparent place; `warn`: the series may print its range warning.
+void moonplace(bool warn, double deltat, int year, int month, int day,
+               int hour, int minute, int second, double& dec, double& gha,
+               double& gast, double& ra, double& hp, double& sd)
 {
-    (void)argset;
     double jd = julday(year, month, day, hour, minute, second);
     double jde = deltat / 86400 + jd;
     double T = julcent(jde);
@@ -27,7 +29,10 @@ void mooneph(int argset, double deltat, int year, int month, int day, int hour,
     Nutation(T, dpsi, deps, eps0, eps);
 
     double lambda, beta, delta;
-    LEA406(jde, lambda, beta, delta);
+    if (warn)
+        LEA406(jde, lambda, beta, delta);
+    else
+        LEA406quiet(jde, lambda, beta, delta);
 
     double la = lambda + dpsi;
     double r = norm360(
@@ -43,4 +48,24 @@ void mooneph(int argset, double deltat, int year, int month, int day, int hour,
     ra = r;
     hp = RAD_TO_DEG_HIGH * 60 * std::asin(6378.14 / delta);
     sd = 358473400 / delta / 60;
+}
+
+} // namespace
+
+void mooneph(int argset, double deltat, int year, int month, int day, int hour,
+             int minute, int second, double& dec, double& gha, double& gast,
+             double& ra, double& hp, double& sd)
+{
+    (void)argset;
+    moonplace(true, deltat, year, month, day, hour, minute, second, dec, gha,
+              gast, ra, hp, sd);
+}
+
+void moonephquiet(int argset, double deltat, int year, int month, int day,
+                  int hour, int minute, int second, double& dec, double& gha,
+                  double& gast, double& ra, double& hp, double& sd)
+{
+    (void)argset;
+    moonplace(false, deltat, year, month, day, hour, minute, second, dec, gha,
+              gast, ra, hp, sd);
 }

@@ -70,54 +70,87 @@ TEST(LunarPass, ClosedLoopFindsTrueTimeAndPositionWithEitherLimb)
     }
 }
 
-TEST(LunarPass, WrongSideStopsTheRunawayTimeAndStartsAgainFromTheEntry)
+// A time correction that runs away: the cause named is the side answer only
+// where it differs from the side offered (the Sun lies east of the Moon;
+// answering WEST turns every correction the wrong way, so the error doubles
+// with each cycle); with the side offered kept, the distance typed 10
+// degrees too large is what remains. Either way the procedure starts again
+// from the date, time and position entered, and ENTER at every question
+// after that, the right distance typed, leads to the truth.
+TEST(LunarPass, FailedTimeCorrectionNamesItsCauseAndStartsAgainFromTheEntry)
 {
-    // The Sun lies east of the Moon; answering WEST turns every correction
-    // the wrong way, so the error doubles with each cycle.
-    navsight n = truesights(2, 0);
-    n.sideanswer = 2;
-    workdir w;
-    testsupport::LiveChild p = liveprog(w);
-    p.type(scriptsights(n) + "\n\n" + scriptdistance(n));
-    const std::string failed =
-        " !!! ERROR: time correction failed\n"
+    const std::string sidecause =
         " !!! Usual cause: a wrong answer EAST/WEST; enter again and keep the "
         "side offered\n";
-    ASSERT_TRUE(p.waitNext(failed, 20));
-    const size_t e = p.out().find(failed);
-    // After the wait the procedure starts again from sight 1 outside
-    // automatic mode, offering the date, time and position entered, not
-    // those of the failed pass.
-    p.type("\n");
-    ASSERT_TRUE(
-        p.waitNext(" Latitude:  44 deg 40.00' \n\n"
-                   " Longitude: -17 deg -2.00' \n\n",
-                   5));
-    // ENTER at every question from here on (the side question as well)
-    // takes what was entered, with the side the program offers, and leads
-    // to the true time and position.
-    p.type(std::string(22, '\n') + "9\n\n");
-    session r = p.finish(30);
-    EXPECT_EQ(r.code, 0);
-    EXPECT_NE(r.out.find(" Time-UTC:  7 h 58 min 0 sec \n\n", e),
-              std::string::npos);
-    EXPECT_NE(r.out.find(sideoffered(true), e), std::string::npos);
-    EXPECT_EQ(countof(r.out, " !!! ERROR: time correction failed\n"), 1);
-    const lunarresult res = lastresult(r.out);
-    ASSERT_TRUE(res.found);
-    EXPECT_TRUE(res.converged);
-    EXPECT_LE(std::fabs(res.hours() - 8.0) * 3600.0, 1.0);
-    EXPECT_LT(nmapart(res.lat(), res.lon(), 44.0 + 46.99 / 60.0,
-                      -(17.0 + 11.6 / 60.0)),
-              0.1);
-    // No hour beyond half a day from the entered time was ever reduced.
-    for (size_t q = r.out.find(" Time-UTC:  "); q < e;
-         q = r.out.find(" Time-UTC:  ", q + 1)) {
-        int h = 0, m = 0, s = 0;
-        std::sscanf(r.out.c_str() + q, " Time-UTC:  %d h %d min %d sec", &h, &m,
-                    &s);
-        EXPECT_LE(std::fabs(h + m / 60.0 + s / 3600.0 - 7.0 - 58.0 / 60.0),
-                  12.0);
+    const std::string entrycause =
+        " !!! Usual cause: the lunar distance or an altitude typed wrong, or "
+        "the wrong limb or body; enter again\n";
+    struct row {
+        const char* what;
+        double sideanswer; // 0: ENTER alone
+        int ldwrong;       // degrees added to the distance typed
+        const std::string& cause;
+        bool firstpass; // the correction fails in the first pass
+    };
+    const row rows[] = {
+        {"WEST answered where EAST is offered", 2.0, 0, sidecause, false},
+        {"the side offered kept, the distance 10 deg too large", 0.0, 10,
+         entrycause, true},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.what);
+        navsight n = truesights(2, 0);
+        const std::string distance =
+            std::to_string(n.lddeg) + " " + numtext(n.ldmin) + "\n";
+        n.sidebyenter = c.sideanswer == 0.0;
+        n.sideanswer = c.sideanswer;
+        n.lddeg += c.ldwrong;
+        workdir w;
+        testsupport::LiveChild p = liveprog(w);
+        p.type(scriptsights(n) + "\n\n" + scriptdistance(n));
+        const std::string failed = " !!! ERROR: time correction failed\n";
+        ASSERT_TRUE(p.waitNext(failed + c.cause, 20));
+        const size_t e = p.out().find(failed);
+        // A first pass that fails has no wait before the iteration: the
+        // answer typed for it is taken by the wait after the message.
+        EXPECT_EQ(p.out().rfind(" ITERATION starts", e) == std::string::npos,
+                  c.firstpass);
+        if (!c.firstpass) p.type("\n");
+        // After that wait the procedure starts again from sight 1 outside
+        // automatic mode, offering the date, time and position entered, not
+        // those of the failed pass.
+        ASSERT_TRUE(
+            p.waitNext(" Latitude:  44 deg 40.00' \n\n"
+                       " Longitude: -17 deg -2.00' \n\n",
+                       5));
+        // ENTER at every question from here on (the EXAMPLE page and the
+        // side question as well) takes what was entered, with the side the
+        // program offers; the distance is typed as measured.
+        p.type(std::string(19, '\n') + distance + "\n\n9\n\n");
+        session r = p.finish(30);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.out.find(" Time-UTC:  7 h 58 min 0 sec \n\n", e),
+                  std::string::npos);
+        EXPECT_NE(r.out.find(sideoffered(true), e), std::string::npos);
+        EXPECT_EQ(countof(r.out, failed), 1);
+        EXPECT_EQ(countof(r.out, " !!! Usual cause: "), 1);
+        const lunarresult res = lastresult(r.out);
+        ASSERT_TRUE(res.found);
+        EXPECT_TRUE(res.converged);
+        EXPECT_LE(std::fabs(res.hours() - 8.0) * 3600.0, 1.0);
+        EXPECT_LT(nmapart(res.lat(), res.lon(), 44.0 + 46.99 / 60.0,
+                          -(17.0 + 11.6 / 60.0)),
+                  0.1);
+        // No hour beyond half a day from the entered time was ever reduced.
+        for (size_t q = r.out.find(" Time-UTC:  "); q < e;
+             q = r.out.find(" Time-UTC:  ", q + 1)) {
+            int h = 0, m = 0, s = 0;
+            std::sscanf(r.out.c_str() + q, " Time-UTC:  %d h %d min %d sec",
+                        &h, &m, &s);
+            EXPECT_LE(
+                std::fabs(h + m / 60.0 + s / 3600.0 - 7.0 - 58.0 / 60.0),
+                12.0);
+        }
     }
 }
 
@@ -254,6 +287,39 @@ TEST(LunarPass, LimbAndSideAnswers)
     }
     EXPECT_EQ(clearline[0], clearline[1]); // 1.5 is the near limb
     EXPECT_NE(clearline[0], clearline[2]); // the far limb clears otherwise
+}
+
+// In a year beyond the Moon series' interval every computation of the Moon
+// for the pages warns; the side of the second body is found from the
+// ephemerides without a word: the distance dialogue shows no warning, and
+// the pass warns once, as it computes the places, before the dialogue.
+TEST(LunarPass, SideIsFoundWithoutAWordBeyondTheMoonSeriesYears)
+{
+    navsight n = truesights(2, 0);
+    n.year = 3500;
+    makereadings(n, 3500, 6, 17, 8, 0, 0, 44.0 + 46.99 / 60.0,
+                 -(17.0 + 11.6 / 60.0));
+    n.sidebyenter = true;
+    workdir w;
+    const session r = runsession(w, scriptrun(n));
+    EXPECT_EQ(r.code, 0);
+    const std::string warning =
+        " the input epoch is outside the time interval\n";
+    const size_t d = r.out.find(" ==> Enter LUNAR DISTANCE now:\n");
+    const size_t c = r.out.find(" LDclear=", d);
+    ASSERT_NE(c, std::string::npos);
+    const std::string dialogue = r.out.substr(d, c - d);
+    EXPECT_EQ(dialogue.find(warning), std::string::npos) << dialogue;
+    EXPECT_NE(dialogue.find(
+                  " Which Limb of Moon? 1=NEAR 2=FAR:\n [Default: 1 ] Input: "
+                  " Star or Planet  is  "),
+              std::string::npos)
+        << dialogue;
+    // The pass's own warning stands between its page separator and the
+    // dialogue.
+    const size_t own = r.out.rfind(warning, d);
+    ASSERT_NE(own, std::string::npos);
+    EXPECT_LT(r.out.rfind(">skip>", d), own);
 }
 
 TEST(LunarCalc, DistanceRangeAndEndOfTheTimeCycles)

@@ -1,7 +1,10 @@
 // Extreme answers: each answer line of a whole typed session replaced in turn
-// by a huge, a huge negative, a large whole and a subnormal number. Whatever
-// the line, the run ends by itself (by its stop choice or at the end of its
-// input) and never shows a value that is not a number or infinite.
+// by a huge, a huge negative, a large whole and a subnormal number, and by
+// three numbers whose second lies just below the largest whole number (at the
+// time question: a minute that no field can take ten more of). Whatever the
+// line, the run ends by itself (by its stop choice or at the end of its
+// input) and never shows a value that is not a number or infinite; the
+// sanitizer build also finds no overflow on the way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +49,8 @@ TEST(Sweep, ExtremeAnswerOnEveryLineShowsNoNanOrInf)
     // The built-in example typed in full, through the automatic run to the
     // stop choice.
     const std::vector<std::string> lines = splitlines(scriptrun(navsight{}));
-    const char* const values[] = {"1e308", "-1e308", "99999999999", "1e-320"};
+    const char* const values[] = {"1e308", "-1e308", "99999999999", "1e-320",
+                                  "3 2147483640 0"};
 
     struct variant {
         size_t line;
