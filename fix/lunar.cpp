@@ -141,11 +141,13 @@ stage timeerror(fixstate& s)
 {
     line(" !!! ERROR: time correction failed");
     if (s.lunar.side != s.lunar.sideoffered)
-        line(" !!! Usual cause: a wrong answer EAST/WEST; enter again and keep "
-             "the side offered");
+        line(
+            " !!! Usual cause: a wrong answer EAST/WEST; enter again and keep "
+            "the side offered");
     else
-        line(" !!! Usual cause: the lunar distance or an altitude typed wrong, "
-             "or the wrong limb or body; enter again");
+        line(
+            " !!! Usual cause: the lunar distance or an altitude typed wrong, "
+            "or the wrong limb or body; enter again");
     s.rec.restore1 = s.rec.entered1set;
     return restartcleared(s);
 }

@@ -247,43 +247,97 @@ bool ownlink(const struct stat& st)
     return S_ISLNK(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-// Looks up `name` for reading, following symbolic links one at a time as
-// long as each belongs to the user the process runs as; each link's target
-// is read from the link whose owner was checked. 0 with `p` describing a
-// file that is not a link; ENOENT when nothing at all stands under `name`;
-// EACCES for another user's link; another errno for anything else (ENOLINK
-// for a link that leads nowhere).
+// Takes the next component off the path still to walk, `rest` (a path
+// relative to the folder reached; the caller has dealt with a leading
+// slash): the component in `part`, and in `rest` what follows it, without
+// its slashes. A component followed by slashes alone must be a folder: "."
+// is left to walk in it. False when this was the last component.
+bool nextpart(std::string& rest, std::string& part)
+{
+    const size_t slash = rest.find('/');
+    part = rest.substr(0, slash);
+    if (slash == std::string::npos) {
+        rest.clear();
+        return false;
+    }
+    const size_t next = rest.find_first_not_of('/', slash);
+    rest = next == std::string::npos ? "." : rest.substr(next);
+    return true;
+}
+
+// Looks up `name` for reading. The folder part of `name` is opened as it
+// is given (the program's own names are bare names in the working folder);
+// from its last part on, the path is walked one component at a time with
+// nothing followed (O_PATH | O_NOFOLLOW). Every symbolic link met on the
+// way, under the name, in the folder part of a link's target or at its end,
+// is followed only where it belongs to the user the process runs as; its
+// target is read from that same link and walked in its place, from the
+// link's own folder (or from the root for an absolute target). At most 40
+// links in all, as the system's own limit. A folder that is not a link may
+// belong to anyone. 0 with `p` describing a file that is not a link;
+// ENOENT when nothing at all stands under `name`; EACCES for another
+// user's link anywhere on the way; another errno for anything else
+// (ENOLINK for a link that leads nowhere).
 int lookfollowing(const char* name, pathfd& p)
 {
-    std::string path = name;
-    int dir = AT_FDCWD;
+    p.reset();
+    int dir = ::openat(AT_FDCWD, folderof(name).c_str(),
+                       O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno;
+    std::string rest = baseof(name); // the components still to walk
+    if (rest.empty()) rest = ".";
+    int links = 0; // links followed so far
     int res = 0;
-    for (int hop = 0;; ++hop) {
-        int folder = -1;
-        res = lookstep(dir, path, p, folder);
-        if (dir >= 0) ::close(dir);
-        dir = folder;
-        if (res != 0) {
-            if (res == ENOENT && hop > 0) res = ENOLINK;
+    for (;;) {
+        if (rest[0] == '/') { // an absolute target: from the root
+            ::close(dir);
+            dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0) {
+                res = errno;
+                break;
+            }
+            const size_t next = rest.find_first_not_of('/');
+            rest = next == std::string::npos ? "." : rest.substr(next);
+        }
+        std::string part;
+        const bool more = nextpart(rest, part);
+        p.reset();
+        p.fd = ::openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (p.fd < 0 || ::fstat(p.fd, &p.st) != 0) {
+            res = errno;
+            if (res == ENOENT && links > 0) res = ENOLINK;
             break;
         }
-        if (!S_ISLNK(p.st.st_mode)) break;
-        if (!ownlink(p.st)) {
-            res = EACCES;
+        if (S_ISLNK(p.st.st_mode)) {
+            if (!ownlink(p.st)) {
+                res = EACCES;
+                break;
+            }
+            if (links == 40) {
+                res = ELOOP;
+                break;
+            }
+            ++links;
+            char target[4096];
+            const ssize_t n = ::readlinkat(p.fd, "", target, sizeof target);
+            if (n <= 0 || static_cast<size_t>(n) >= sizeof target) {
+                res = n < 0 ? errno : ENAMETOOLONG;
+                break;
+            }
+            // The target takes the link's place in the path; the folder
+            // stays the link's own.
+            std::string walked(target, static_cast<size_t>(n));
+            rest = more ? walked + "/" + rest : walked;
+            continue;
+        }
+        if (!more) break; // the last component: `p` describes it
+        if (!S_ISDIR(p.st.st_mode)) {
+            res = ENOTDIR;
             break;
         }
-        if (hop == 40) { // as the system's own limit of links in a row
-            res = ELOOP;
-            break;
-        }
-        char target[4096];
-        const ssize_t n = ::readlinkat(p.fd, "", target, sizeof target);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof target) {
-            res = n < 0 ? errno : ENAMETOOLONG;
-            break;
-        }
-        // A relative target is taken from the link's own folder.
-        path.assign(target, static_cast<size_t>(n));
+        ::close(dir);
+        dir = p.fd; // the folder reached; the walk goes on in it
+        p.fd = -1;
     }
     if (dir >= 0) ::close(dir);
     if (res != 0) p.reset();

@@ -14,9 +14,9 @@
 namespace {
 
 // The apparent place; `warn`: the series may print its range warning.
-void moonplace(bool warn, double deltat, int year, int month, int day,
-               int hour, int minute, int second, double& dec, double& gha,
-               double& gast, double& ra, double& hp, double& sd)
+void moonplace(bool warn, double deltat, int year, int month, int day, int hour,
+               int minute, int second, double& dec, double& gha, double& gast,
+               double& ra, double& hp, double& sd)
 {
     double jd = julday(year, month, day, hour, minute, second);
     double jde = deltat / 86400 + jd;

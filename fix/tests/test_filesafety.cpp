@@ -318,52 +318,90 @@ TEST(FileSafety, OutputPastTheFileSizeLimitIsToldNotFatal)
     EXPECT_EQ(linecount(w.read("zuvuruve0x1.txt")), 10);
 }
 
-// A root run in a folder where another user has laid a link under the name
-// of sight file 1, to a file that only root may read: the program does not
-// read it (" !!! file ... not readable", as for any file it may not read),
-// does not replace the link, and none of the file's numbers reach the
-// output or another file.
+// A root run in a folder where another user has laid a link on the way to a
+// file that only root may read, in the navigator's folder (the issue of a
+// run as root): under the name of sight file 1, or further on, where root's
+// own link under that name leads through another user's link (at its end,
+// or in the folder part of its target, to a root-only folder). The program
+// does not read the file (" !!! file ... not readable", as for any file it
+// may not read), and none of its numbers reach the output or another file.
+// Another user's link under the name is not replaced either (" !!! file
+// ... not written", exit code 1); root's own link is replaced by a file of
+// the run's own values, its target left as it was.
 TEST(FileSafety, AnotherUsersLinkIsNotReadByARootRun)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
-    workdir outside;
+    const uid_t nobody = testsupport::unprivilegedId;
     // A sight file of the first kind with a date and a latitude of its own.
     const std::string secret = "1999 12 31 \n3 57 14 \n51 28.654321 \n"
                                "-17 -11.599439 \n2 33 \n24 14.000000 0 \n"
                                "0.000000 1.830000 \n"
                                "0.000000 127.469695 0.000000 \n"
                                "16.100000 1026.400000 \n48.116667 1 \n";
-    outside.write("secret", secret);
-    const std::string target = outside.file("secret");
-    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
-    workdir w;
-    runsession(w, script::fullsession(), 20);
-    const std::string link = w.file("zuvuruve0x1.txt");
-    ASSERT_EQ(::unlink(link.c_str()), 0);
-    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-    ASSERT_EQ(::lchown(link.c_str(), testsupport::unprivilegedId,
-                       testsupport::unprivilegedId),
-              0);
+    const std::string name = "zuvuruve0x1.txt";
+    // The links laid in the navigator's folder, to a root-only folder
+    // that holds the file under the same name.
+    struct layout {
+        const char* what;
+        const char* theirlink;   // the other user's link ("": the name)
+        const char* theirtarget; // in the root-only folder ("": the folder)
+        const char* roottarget;  // of root's link under the name ("": none)
+        bool replaced;           // the name ends up a file of the run's
+    };
+    const layout layouts[] = {
+        {"their link under the name", "", "zuvuruve0x1.txt", "", false},
+        {"root's link to their link", "theirs", "zuvuruve0x1.txt", "theirs",
+         true},
+        {"root's link through their folder link", "via", "",
+         "via/zuvuruve0x1.txt", true},
+    };
+    for (const layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        workdir outside;
+        ASSERT_EQ(::chmod(outside.path.c_str(), 0700), 0);
+        outside.write(name, secret);
+        const std::string target = outside.file(name);
+        ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+        workdir w;
+        runsession(w, script::fullsession(), 20);
+        ASSERT_TRUE(testsupport::giveToUnprivileged(w.path));
+        const std::string link = w.file(name);
+        ASSERT_EQ(::unlink(link.c_str()), 0);
+        const std::string theirs = l.theirtarget[0] == '\0'
+                                       ? outside.path
+                                       : outside.file(l.theirtarget);
+        const std::string theirlink =
+            l.theirlink[0] == '\0' ? link : w.file(l.theirlink);
+        ASSERT_EQ(::symlink(theirs.c_str(), theirlink.c_str()), 0);
+        ASSERT_EQ(::lchown(theirlink.c_str(), nobody, nobody), 0);
+        if (l.roottarget[0] != '\0') {
+            ASSERT_EQ(::symlink(l.roottarget, link.c_str()), 0);
+        }
 
-    session r = runsession(w, script::fullsession(), 20);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(has(r.out, " !!! file zuvuruve0x1.txt not readable\n"));
-    EXPECT_TRUE(has(r.out, " !!! file zuvuruve0x1.txt not written\n"));
-    EXPECT_TRUE(has(r.out, "\n           --- END ---\n"));
-    struct stat st;
-    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(st.st_uid, testsupport::unprivilegedId);
-    EXPECT_EQ(outside.read("secret"), secret);
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    for (const char* number : {"1999", "28.65"}) {
-        EXPECT_FALSE(has(r.out, number)) << number;
-        EXPECT_FALSE(has(w.read("zuvuruve0x2.txt"), number)) << number;
+        session r = runsession(w, script::fullsession(), 20);
+        EXPECT_TRUE(has(r.out, " !!! file zuvuruve0x1.txt not readable\n"));
+        EXPECT_EQ(has(r.out, " !!! file zuvuruve0x1.txt not written\n"),
+                  !l.replaced);
+        EXPECT_EQ(r.code, l.replaced ? 0 : 1);
+        EXPECT_TRUE(has(r.out, "\n           --- END ---\n"));
+        struct stat st;
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_EQ(S_ISREG(st.st_mode), l.replaced);
+        EXPECT_EQ(st.st_uid, l.replaced ? 0u : nobody);
+        EXPECT_EQ(outside.read(name), secret);
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        std::vector<std::string> texts = {r.out, w.read("zuvuruve0x2.txt")};
+        if (l.replaced) texts.push_back(w.read(name));
+        for (const std::string& text : texts)
+            for (const char* number : {"1999", "28.65"})
+                EXPECT_FALSE(has(text, number)) << number;
+        std::vector<std::string> names = {"zuvuruve0x0.txt", name,
+                                          "zuvuruve0x2.txt"};
+        if (l.theirlink[0] != '\0') names.push_back(l.theirlink);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(testsupport::listDir(w.path), names);
     }
-    EXPECT_EQ(testsupport::listDir(w.path),
-              (std::vector<std::string>{"zuvuruve0x0.txt", "zuvuruve0x1.txt",
-                                        "zuvuruve0x2.txt"}));
 }
 
 // A run as root in the navigator's folder leaves the sight files the

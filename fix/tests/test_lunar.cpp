@@ -145,11 +145,10 @@ TEST(LunarPass, FailedTimeCorrectionNamesItsCauseAndStartsAgainFromTheEntry)
         for (size_t q = r.out.find(" Time-UTC:  "); q < e;
              q = r.out.find(" Time-UTC:  ", q + 1)) {
             int h = 0, m = 0, s = 0;
-            std::sscanf(r.out.c_str() + q, " Time-UTC:  %d h %d min %d sec",
-                        &h, &m, &s);
-            EXPECT_LE(
-                std::fabs(h + m / 60.0 + s / 3600.0 - 7.0 - 58.0 / 60.0),
-                12.0);
+            std::sscanf(r.out.c_str() + q, " Time-UTC:  %d h %d min %d sec", &h,
+                        &m, &s);
+            EXPECT_LE(std::fabs(h + m / 60.0 + s / 3600.0 - 7.0 - 58.0 / 60.0),
+                      12.0);
         }
     }
 }

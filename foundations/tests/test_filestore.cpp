@@ -678,44 +678,98 @@ TEST_F(FileNames, FifoExchangedUnderTheNameIsNeverOpened)
     });
 }
 
-// Another user's symbolic link under the name, to a file only the runner
-// may read (as root: a root-only file): it is not read through, replaced
-// or removed, and the target stays as it was; nor is it read through where
-// a link of the runner's own leads to it. The runner's own link straight
-// to the same file is read.
+// Another user's symbolic link anywhere on the way to a file only the
+// runner may read (as root: a root-only file): under the name, at the end
+// of a chain of the runner's own links, or in the folder part of a link's
+// target (relative or absolute), there or further down a chain of folder
+// links. None is read through; the runner's own link at the name is
+// replaced or removed as any link of the runner's (its target stays as it
+// was), another user's is neither. The same chains built of the runner's
+// own links are read.
 TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "laying another user's link needs root";
     const std::string secret = "1999 12 31\n51 28.654321\n";
+    struct chain {
+        const char* name;
+        bool read;     // read through to the secret
+        bool replaced; // the name is the runner's link: replaced and removed
+    };
+    const chain chains[] = {
+        {"theirs", false, false},   // another user's link to the secret
+        {"through", false, true},   // own link -> theirs
+        {"viatheirs", false, true}, // own link -> theirdir/rec
+        {"viaabs", false, true},    // own link -> /.../theirdir/rec
+        {"viachain", false, true},  // own link -> mychain/rec, mychain ->
+                                    // theirdir
+        {"mine", true, true},       // own link -> secret
+        {"viamine", true, true},    // own link -> mydir/rec
+        {"viamyabs", true, true},   // own link -> /.../mydir/./rec
+    };
     alsoasuser(
         [&] {
-            std::string got = "left";
-            for (const char* name : {"theirs", "through"}) {
-                EXPECT_EQ(filereadall(name, got, 100), fileread::unreadable)
-                    << name;
-                EXPECT_EQ(got, "") << name;
+            for (const chain& c : chains) {
+                SCOPED_TRACE(c.name);
+                std::string got = "left";
+                if (c.read) {
+                    EXPECT_EQ(get(c.name), secret);
+                } else {
+                    EXPECT_EQ(filereadall(c.name, got, 100),
+                              fileread::unreadable);
+                    EXPECT_EQ(got, "");
+                }
+                EXPECT_EQ(filereplace(c.name, "new\n", false), c.replaced);
+                struct stat st;
+                ASSERT_EQ(::lstat(c.name, &st), 0);
+                EXPECT_EQ(S_ISREG(st.st_mode), c.replaced);
+                if (c.replaced) {
+                    EXPECT_EQ(get(c.name), "new\n");
+                }
+                EXPECT_EQ(fileremove(c.name), c.replaced);
+                EXPECT_EQ(::lstat(c.name, &st) == 0, !c.replaced);
             }
-            EXPECT_FALSE(filereplace("theirs", "new\n", false));
-            EXPECT_FALSE(fileremove("theirs"));
             char target[64] = "";
             EXPECT_GT(::readlink("theirs", target, sizeof target - 1), 0);
             EXPECT_STREQ(target, "secret");
             EXPECT_EQ(modeof("secret"), 0600u);
-            EXPECT_EQ(get("mine"), secret);
-            EXPECT_EQ(testsupport::listDir("."),
-                      (std::vector<std::string>{"mine", "secret", "theirs",
-                                                "through"}));
+            EXPECT_EQ(get("secret"), secret);
+            EXPECT_EQ(get("vault/rec"), secret);
+            EXPECT_EQ(modeof("vault/rec"), 0600u);
+            EXPECT_EQ(
+                testsupport::listDir("."),
+                (std::vector<std::string>{"mychain", "mydir", "secret",
+                                          "theirdir", "theirs", "vault"}));
         },
         [&](uid_t runner) {
             const uid_t other = runner == 0 ? nobody : 0;
+            char here[4096];
+            ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+            const std::string abs = here;
+            auto owned = [](const char* name, uid_t uid) {
+                ASSERT_EQ(::lchown(name, uid, uid), 0) << name;
+            };
+            auto link = [&](const std::string& to, const char* name,
+                            uid_t uid) {
+                ASSERT_EQ(::symlink(to.c_str(), name), 0) << name;
+                owned(name, uid);
+            };
             put("secret", secret, 0600);
-            ASSERT_EQ(::chown("secret", runner, runner), 0);
-            ASSERT_EQ(::symlink("secret", "theirs"), 0);
-            ASSERT_EQ(::lchown("theirs", other, other), 0);
-            ASSERT_EQ(::symlink("theirs", "through"), 0);
-            ASSERT_EQ(::lchown("through", runner, runner), 0);
-            ASSERT_EQ(::symlink("secret", "mine"), 0);
-            ASSERT_EQ(::lchown("mine", runner, runner), 0);
+            owned("secret", runner);
+            ASSERT_EQ(::mkdir("vault", 0700), 0);
+            owned("vault", runner);
+            put("vault/rec", secret, 0600);
+            owned("vault/rec", runner);
+            link("secret", "theirs", other);
+            link("theirs", "through", runner);
+            link("vault", "theirdir", other);
+            link("theirdir/rec", "viatheirs", runner);
+            link(abs + "/theirdir/rec", "viaabs", runner);
+            link("theirdir", "mychain", runner);
+            link("mychain/rec", "viachain", runner);
+            link("secret", "mine", runner);
+            link("vault", "mydir", runner);
+            link("mydir/rec", "viamine", runner);
+            link(abs + "//mydir/./rec", "viamyabs", runner);
         });
 }
 
