@@ -22,10 +22,15 @@
 // New content is written into an unnamed temporary file (O_TMPFILE) that
 // gets a name only just before the rename (a missing file gets its own name
 // at once), so a process killed while writing leaves nothing behind. Where
-// the file system has no unnamed temporary files, a named one is used. Both
-// are created with mode 0600 and get their final mode before the rename, so
-// no other user can open them on the way. Temporary names are the target's
-// name, ".tmp-" and six letters or digits.
+// the file system has no unnamed temporary files, a named one is used.
+// Neither can be opened by another user on the way: the unnamed one has no
+// name until it has its final mode, the named one is created with mode 0600
+// and gets its final mode just before the rename. A replaced file's mode,
+// owner and group go to its replacement. A new file gets the mode of any
+// file created with 0666 in its folder: the unnamed one is created so and
+// keeps what the system gives it (the umask, or the folder's default ACL
+// where it has one); the named one is given 0666 less the umask. Temporary
+// names are the target's name, ".tmp-" and six letters or digits.
 //
 // The signals that ask a process to end (SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
 // SIGALRM, SIGTERM, SIGUSR1, SIGUSR2) remove a temporary name that is still
@@ -60,8 +65,11 @@ namespace {
 
 const mode_t anyread = S_IRUSR | S_IRGRP | S_IROTH;
 const mode_t anywrite = S_IWUSR | S_IWGRP | S_IWOTH;
-// The mode a temporary file is created with: its owner's only.
+// The mode a named temporary file is created with: its owner's only.
 const mode_t privatemode = S_IRUSR | S_IWUSR;
+// The mode an unnamed temporary file is created with, as any new file: the
+// system takes the umask, or the folder's default ACL, from it.
+const mode_t newfilemode = 0666;
 
 // ---------------------------------------------------------------------------
 // Signals
@@ -527,7 +535,7 @@ void droptemp(tempfile& t)
 int openunnamed(const std::string& target, tempfile& t)
 {
     t.fd = ::open(folderof(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                  privatemode);
+                  newfilemode);
     if (t.fd >= 0) {
         t.unnamed = true;
         return 0;
@@ -575,15 +583,18 @@ mode_t currentumask()
     return mask;
 }
 
-// Gives the temporary file its final mode: the owner, group and permission
-// bits of the replaced regular file `old`, or for a new file (null) those
-// of any new file, 0666 less the umask. The owner and group only where the
-// process may (a privileged run must not take the navigator's files); the
-// bits after them, since a change of owner may clear the set-id bits.
-int finalmode(int fd, const struct stat* old)
+// Gives the temporary file `t` its final mode: the owner, group and
+// permission bits of the replaced regular file `old`; for a new file (null)
+// those of any new file: an unnamed one has them from its creation, a named
+// one gets 0666 less the umask. The owner and group only where the process
+// may (a privileged run must not take the navigator's files); the bits
+// after them, since a change of owner may clear the set-id bits.
+int finalmode(const tempfile& t, const struct stat* old)
 {
+    const int fd = t.fd;
+    if (old == nullptr && t.unnamed) return 0;
     if (old == nullptr)
-        return ::fchmod(fd, 0666 & ~currentumask()) == 0 ? 0 : errno;
+        return ::fchmod(fd, newfilemode & ~currentumask()) == 0 ? 0 : errno;
     struct stat st;
     if (::fstat(fd, &st) == 0 &&
         (st.st_uid != old->st_uid || st.st_gid != old->st_gid)) {
@@ -606,7 +617,7 @@ int maketemp(const std::string& target, const std::string& text,
     if (res != 0 && namedways()) res = opennamed(target, t);
     if (res != 0) return res;
     res = writeall(t.fd, text);
-    if (res == 0) res = finalmode(t.fd, old);
+    if (res == 0) res = finalmode(t, old);
     if (res == 0 && durable && ::fsync(t.fd) != 0) res = errno;
     if (res != 0) droptemp(t);
     return res;

@@ -30,6 +30,7 @@
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // Names the way in the test list.
@@ -40,14 +41,22 @@ void PrintTo(filepath way, std::ostream* os) { *os << static_cast<int>(way); }
 // after a temporary name was made or just before a temporary file is
 // renamed, and a temporary name taken by another process at the moment the
 // module makes it. Each trap fires once; they are set in forked children
-// only. The mode each temporary file has at its creation is noted always.
+// only. The mode each temporary file is asked for and has at its creation
+// is noted always.
 // With no trap set each call is just the system call.
 namespace trap {
 
 enum class moment { none, aftermaking, beforerename, clash };
 moment when = moment::none;
 int sig = 0;
-std::vector<mode_t> createdmodes;
+// A temporary file at its creation.
+struct creation {
+    bool unnamed;
+    mode_t asked; // the mode argument of the open
+    mode_t mask;  // the umask then
+    mode_t got;   // the permission bits it got
+};
+std::vector<creation> created;
 
 bool istemp(const char* path) { return std::strstr(path, ".tmp-") != nullptr; }
 
@@ -91,8 +100,11 @@ extern "C" int open(const char* path, int flags, ...)
     if (exclusive && trap::firing(trap::moment::clash)) return trap::clash(path);
     const int fd = ::openat(AT_FDCWD, path, flags, mode);
     struct stat st;
-    if (fd >= 0 && (exclusive || unnamed) && ::fstat(fd, &st) == 0)
-        trap::createdmodes.push_back(st.st_mode & 07777);
+    if (fd >= 0 && (exclusive || unnamed) && ::fstat(fd, &st) == 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        trap::created.push_back({unnamed, mode, mask, st.st_mode & 07777});
+    }
     if (fd >= 0 && exclusive && trap::firing(trap::moment::aftermaking))
         ::raise(trap::sig);
     return fd;
@@ -337,19 +349,28 @@ TEST_P(FileStore, NeverOpensAFifoOrADevice)
         std::printf("[ note ] device node not tested: needs root\n");
 }
 
-// Each temporary file, named or not, is created for its owner alone: no
-// other user can open it and keep reading while it is written.
+// No other user can open a temporary file and keep reading while it is
+// written: a named one is created for its owner alone; an unnamed one has no
+// name, and is created as any new file (0666, which the system narrows by
+// the umask or the folder's default ACL).
 void expectcreatedprivate()
 {
-    EXPECT_FALSE(trap::createdmodes.empty());
-    for (mode_t mode : trap::createdmodes) EXPECT_EQ(mode, 0600u);
-    trap::createdmodes.clear();
+    EXPECT_FALSE(trap::created.empty());
+    for (const trap::creation& c : trap::created) {
+        if (c.unnamed) {
+            EXPECT_EQ(c.asked, 0666u);
+            EXPECT_EQ(c.got, 0666u & ~c.mask);
+        } else {
+            EXPECT_EQ(c.got, 0600u);
+        }
+    }
+    trap::created.clear();
 }
 
 TEST_P(FileStore, CreatesOnlyWhereNothingStands)
 {
     ::umask(027);
-    trap::createdmodes.clear();
+    trap::created.clear();
     EXPECT_TRUE(filecreatenew("new", "abc\n", true));
     expectway(true);
     EXPECT_EQ(get("new"), "abc\n");
@@ -371,7 +392,7 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
 {
     // Each existing mode comes back exactly, 0666 included (a mode that a
     // new file would not get under this umask).
-    trap::createdmodes.clear();
+    trap::created.clear();
     for (mode_t mode : {0666u, 0644u, 0604u, 0755u, 0660u}) {
         put("f", "old\n", mode);
         EXPECT_TRUE(filereplace("f", "new text\n", false)) << mode;
@@ -389,6 +410,82 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
     EXPECT_TRUE(filereplace("g", "x\n", true));
     EXPECT_EQ(get("g"), "x\n");
     EXPECT_EQ(testsupport::listDir("."), (std::vector<std::string>{"f", "g"}));
+}
+
+// An ACL in the form the system keeps it as an extended attribute: a
+// version, then one entry of tag, permissions and id (for a named user)
+// each, in the order of their tags.
+struct aclentry {
+    unsigned tag, perm, id;
+};
+std::string aclattr(const std::vector<aclentry>& entries)
+{
+    std::string a;
+    auto le = [&a](unsigned v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            a += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    le(2, 4);
+    for (const aclentry& e : entries) {
+        le(e.tag, 2);
+        le(e.perm, 2);
+        le(e.id, 4);
+    }
+    return a;
+}
+
+// The access ACL of a file ("" where it has none beyond its mode).
+std::string accessacl(const char* name)
+{
+    char buf[256];
+    const ssize_t n =
+        ::getxattr(name, "system.posix_acl_access", buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
+// In a folder with a default ACL (the system then ignores the umask) a new
+// file gets what any program's file created there with 0666 gets: its mode
+// and its ACL, the mask included. On the named way, the way of a file
+// system without unnamed temporary files, it gets 0666 less the umask. A
+// replaced file keeps its own mode.
+TEST_P(FileStore, NewFilesTakeTheFolderDefaultAcl)
+{
+    const unsigned none = 0xffffffffu;
+    // rw for the owner, the user nobody, the group and the others.
+    const std::string acl =
+        aclattr({{0x01, 6, none}, {0x02, 6, nobody}, {0x04, 6, none},
+                 {0x10, 6, none}, {0x20, 6, none}});
+    ASSERT_EQ(::mkdir("shared", 0755), 0);
+    if (::setxattr("shared", "system.posix_acl_default", acl.data(),
+                   acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system takes no default ACL: "
+                     << std::strerror(errno);
+    const int fd = ::open("shared/plain", O_CREAT | O_EXCL | O_WRONLY, 0666);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const mode_t plain = modeof("shared/plain");
+    const std::string plainacl = accessacl("shared/plain");
+    ASSERT_EQ(plain, 0666u) << "the default ACL was not applied";
+    ASSERT_NE(plainacl, "");
+
+    EXPECT_TRUE(filecreatenew("shared/new", "abc\n", false));
+    expectway(true);
+    EXPECT_TRUE(filereplace("shared/missing", "abc\n", false));
+    const bool named = GetParam() == filepath::named ||
+                       GetParam() == filepath::namednolink;
+    for (const char* name : {"shared/new", "shared/missing"}) {
+        SCOPED_TRACE(name);
+        if (named) {
+            EXPECT_EQ(modeof(name), 0644u);
+        } else {
+            EXPECT_EQ(modeof(name), plain);
+            EXPECT_EQ(accessacl(name), plainacl);
+        }
+    }
+    put("shared/kept", "old\n", 0640);
+    EXPECT_TRUE(filereplace("shared/kept", "new\n", false));
+    EXPECT_EQ(modeof("shared/kept"), 0640u);
+    trap::created.clear();
 }
 
 // A run as root leaves the navigator's files the navigator's: the new file
