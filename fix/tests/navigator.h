@@ -136,14 +136,15 @@ inline double nmapart(double lat1, double lon1, double lat2, double lon2)
     return 60.0 * std::hypot(lat2 - lat1, dlon * k);
 }
 
-// Runs one session per script side by side, each in its own directory.
+// Runs one session per script side by side, each in its own directory;
+// with `captureErr` their standard error is kept in the results.
 inline std::vector<session> runsessions(const std::vector<workdir>& dirs,
                                         const std::vector<std::string>& scripts,
-                                        double seconds)
+                                        double seconds, bool captureErr = false)
 {
     std::vector<testsupport::ChildRun> runs;
     for (size_t i = 0; i < scripts.size(); ++i)
-        runs.push_back({{}, scripts[i], dirs[i].path});
+        runs.push_back({{}, scripts[i], dirs[i].path, captureErr});
     return testsupport::runChildren(LUNARDIST_EXE, runs, seconds);
 }
 

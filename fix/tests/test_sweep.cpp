@@ -3,8 +3,9 @@
 // three numbers whose second lies just below the largest whole number (at the
 // time question: a minute that no field can take ten more of). Whatever the
 // line, the run ends by itself (by its stop choice or at the end of its
-// input) and never shows a value that is not a number or infinite; the
-// sanitizer build also finds no overflow on the way.
+// input), never shows a value that is not a number or infinite, and writes
+// nothing on standard error (where the sanitizer build reports an overflow
+// or any other undefined behaviour, and ends the run with exit code 1).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,7 +76,8 @@ TEST(Sweep, ExtremeAnswerOnEveryLineShowsNoNanOrInf)
         for (size_t i = first; i < first + n; ++i)
             scripts.push_back(variants[i].script);
         std::vector<workdir> dirs(n);
-        const std::vector<session> runs = runsessions(dirs, scripts, 120);
+        const std::vector<session> runs =
+            runsessions(dirs, scripts, 120, true);
         for (size_t k = 0; k < n; ++k) {
             const variant& v = variants[first + k];
             SCOPED_TRACE("line " + std::to_string(v.line) + " = " + v.value +
@@ -83,6 +85,7 @@ TEST(Sweep, ExtremeAnswerOnEveryLineShowsNoNanOrInf)
             const session& r = runs[k];
             EXPECT_FALSE(r.timedout);
             EXPECT_TRUE(r.code == 0 || r.code == 1) << r.code;
+            EXPECT_EQ(r.err, "");
             const std::string out = lowercase(r.out);
             const size_t bad = std::min(out.find("nan"), out.find("inf"));
             EXPECT_EQ(bad, std::string::npos)

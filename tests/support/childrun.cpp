@@ -299,6 +299,7 @@ std::vector<ChildResult> runChildren(const std::string& program,
         threads.emplace_back([&, i] {
             ChildOptions o;
             o.cwd = runs[i].cwd;
+            o.captureErr = runs[i].captureErr;
             results[i] =
                 runChild(program, runs[i].args, runs[i].input, o, seconds);
         });

@@ -119,6 +119,7 @@ struct ChildRun {
     std::vector<std::string> args;
     std::string input;
     std::string cwd;
+    bool captureErr = false; // standard error into ChildResult::err
 };
 std::vector<ChildResult> runChildren(const std::string& program,
                                      const std::vector<ChildRun>& runs,
