@@ -8,16 +8,21 @@
 // user meets the same refusals as anyone else.
 //
 // A name is looked at through a descriptor that opens nothing (O_PATH), and
-// a file is opened for reading only through that descriptor once it has
-// shown itself a regular file: a FIFO or a device put under the name at any
-// moment is never opened. (One put there in the instant between the look and
-// the final rename or removal goes as the file it took the place of would
-// have, still unopened: only someone who may change the folder can do that,
-// and they could remove it as well.) A symbolic link under a name is followed
-// only where it belongs to the user the process runs as (each link of a chain);
-// another user's link counts as a file that may be neither read nor
-// replaced, so that a privileged run never reads what a link laid by
-// someone else points at.
+// a file is opened for reading only through that descriptor (its entry
+// under /proc) once it has shown itself a regular file: a FIFO or a device
+// put under the name at any moment is never opened. (One put there in the
+// instant between the look and the final rename or removal goes as the file
+// it took the place of would have, still unopened: only someone who may
+// change the folder can do that, and they could remove it as well.) The one
+// exception is a system without /proc: there the file is opened by its name,
+// without blocking, and read only when it is still the file looked at, so a
+// FIFO or a device put under the name at that very instant can be opened,
+// though never waited on and never read. A symbolic link is followed only
+// where it belongs to the user the process runs as: under a name, each link
+// of a chain, and each link in the folder part of a link's target. Another
+// user's link anywhere on that way counts as a file that may not be read,
+// and under a name as one that may be neither read nor replaced, so that a
+// privileged run never reads what a link laid by someone else points at.
 //
 // New content is written into an unnamed temporary file (O_TMPFILE) that
 // gets a name only just before the rename (a missing file gets its own name

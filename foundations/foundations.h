@@ -237,15 +237,18 @@ int subiarr(texttab tab, int row, int col1, int col2);
 // The program's own small text files, read whole and written whole. Only
 // regular files are read or written: a folder, FIFO or device under the name
 // counts as not readable and is not written, is never opened (not even when
-// it is put under the name while the module looks), and never blocks the
-// program. Whether a file may be read or written is decided by its own mode
-// bits (a read bit, for writing a read and a write bit; for a new file a
-// write bit of its folder) as well as by the system's access check, so a
-// privileged user meets the same refusals as anyone else. A symbolic link
-// under a name counts only where it belongs to the user the process runs as
-// (its effective user): another user's link is neither read through nor
-// replaced nor removed, as a file that may not be read or written. Names
-// are taken relative to the working directory.
+// it is put under the name while the module looks; on a system without
+// /proc, one put there at the very instant of the look can be opened,
+// without blocking, and is never read), and never blocks the program.
+// Whether a file may be read or written is decided by its own mode bits (a
+// read bit, for writing a read and a write bit; for a new file a write bit
+// of its folder) as well as by the system's access check, so a privileged
+// user meets the same refusals as anyone else. A symbolic link counts only
+// where it belongs to the user the process runs as (its effective user), under
+// a name and anywhere on the way to the file it leads to (the folder part of a
+// link's target included): another user's link is never read through, and under
+// a name neither replaced nor removed, as a file that may not be read or
+// written. Names are taken relative to the working directory.
 
 enum class fileread {
     missing,    // nothing at all under the name (not even a dangling link)
@@ -266,22 +269,24 @@ void filesignals();
 // Reads the file `name` whole (at most `maxbytes`: bytes beyond them count
 // as the end of the file) into `text`; `text` is empty unless the result is
 // fileread::read. Only a regular file is opened at all; symbolic links are
-// followed while each belongs to the effective user.
+// followed while each on the way belongs to the effective user.
 fileread filereadall(const char* name, std::string& text, size_t maxbytes);
 
 // Creates the file `name` holding `text`, only where nothing stands under the
 // name (a file that appears meanwhile is not replaced). The new file gets
-// mode 0666 less the umask. `durable` forces the data to the disk before the
-// file gets its name. False when nothing was created.
+// the mode of any file created there with 0666: the umask's, or the
+// folder's default ACL's where it has one (on a file system without unnamed
+// temporary files, 0666 less the umask). `durable` forces the data to the disk
+// before the file gets its name. False when nothing was created.
 bool filecreatenew(const char* name, const std::string& text, bool durable);
 
 // Replaces the file `name` by one holding `text`, through a temporary file
 // renamed into place, so the name holds the old or the new content whole at
-// every moment. The temporary file is its owner's only until it has its
-// final mode. An existing regular file keeps its permission bits exactly;
-// a symbolic link of the effective user is replaced, not followed (another
-// user's is refused); a missing file is created with mode 0666 less the
-// umask. Where the process may, the new file also keeps the old file's
+// every moment. No other user can open the temporary file before it has
+// its final mode. An existing regular file keeps its permission bits
+// exactly; a symbolic link of the effective user is replaced, not followed
+// (another user's is refused); a missing file is created with the mode of
+// filecreatenew. Where the process may, the new file also keeps the old file's
 // owner and group (a privileged run leaves the files their owner's). False
 // (and nothing changed) when the file may not or cannot be written; true
 // once the new file stands under the name. `durable` as above.
