@@ -33,9 +33,11 @@
 // and gets its final mode just before the rename. A replaced file's mode,
 // owner and group go to its replacement. A new file gets the mode of any
 // file created with 0666 in its folder: the unnamed one is created so and
-// keeps what the system gives it (the umask, or the folder's default ACL
-// where it has one); the named one is given 0666 less the umask. Temporary
-// names are the target's name, ".tmp-" and six letters or digits.
+// keeps what a folder's default ACL gives it (elsewhere it is given 0666
+// less the umask, as the system would); the named one gets the mode bits
+// 0666 less the umask (the entries of a default ACL are inherited all the
+// same, its mask narrowed to those bits). Temporary names are the target's
+// name, ".tmp-" and six letters or digits.
 //
 // The signals that ask a process to end (SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
 // SIGALRM, SIGTERM, SIGUSR1, SIGUSR2) remove a temporary name that is still
@@ -64,6 +66,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -588,18 +591,31 @@ mode_t currentumask()
     return mask;
 }
 
-// Gives the temporary file `t` its final mode: the owner, group and
-// permission bits of the replaced regular file `old`; for a new file (null)
-// those of any new file: an unnamed one has them from its creation, a named
-// one gets 0666 less the umask. The owner and group only where the process
-// may (a privileged run must not take the navigator's files); the bits
-// after them, since a change of owner may clear the set-id bits.
-int finalmode(const tempfile& t, const struct stat* old)
+// True where the folder `folder` has a default ACL, from which the system
+// takes the mode of a file created in it (the umask then plays no part).
+bool hasdefaultacl(const std::string& folder)
+{
+    return ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) >
+           0;
+}
+
+// Gives the temporary file `t`, made in the folder `folder`, its final
+// mode: the owner, group and permission bits of the replaced regular file
+// `old`; for a new file (null) those of any new file. An unnamed one has
+// them from its creation where the folder's default ACL gave them; else it
+// gets 0666 less the umask, as a named one does (kernels before 6.0 leave
+// the umask out of an unnamed file on a file system without ACLs). The
+// owner and group only where the process may (a privileged run must not
+// take the navigator's files); the bits after them, since a change of owner
+// may clear the set-id bits.
+int finalmode(const tempfile& t, const std::string& folder,
+              const struct stat* old)
 {
     const int fd = t.fd;
-    if (old == nullptr && t.unnamed) return 0;
-    if (old == nullptr)
+    if (old == nullptr) {
+        if (t.unnamed && hasdefaultacl(folder)) return 0;
         return ::fchmod(fd, newfilemode & ~currentumask()) == 0 ? 0 : errno;
+    }
     struct stat st;
     if (::fstat(fd, &st) == 0 &&
         (st.st_uid != old->st_uid || st.st_gid != old->st_gid)) {
@@ -622,7 +638,7 @@ int maketemp(const std::string& target, const std::string& text,
     if (res != 0 && namedways()) res = opennamed(target, t);
     if (res != 0) return res;
     res = writeall(t.fd, text);
-    if (res == 0) res = finalmode(t, old);
+    if (res == 0) res = finalmode(t, folderof(target), old);
     if (res == 0 && durable && ::fsync(t.fd) != 0) res = errno;
     if (res != 0) droptemp(t);
     return res;

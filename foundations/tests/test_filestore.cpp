@@ -57,6 +57,9 @@ struct creation {
     mode_t got;   // the permission bits it got
 };
 std::vector<creation> created;
+// The permission bits of each temporary file as it takes a name: an unnamed
+// one its temporary name, either kind the file's own by the rename.
+std::vector<mode_t> named;
 
 bool istemp(const char* path) { return std::strstr(path, ".tmp-") != nullptr; }
 
@@ -115,6 +118,10 @@ extern "C" int linkat(int fromdir, const char* from, int todir, const char* to,
 {
     const bool temp = trap::istemp(to);
     if (temp && trap::firing(trap::moment::clash)) return trap::clash(to);
+    struct stat st;
+    if (temp && ::fstatat(fromdir, from, &st,
+                          (flags & AT_EMPTY_PATH) != 0 ? AT_EMPTY_PATH : 0) == 0)
+        trap::named.push_back(st.st_mode & 07777);
     const int res =
         static_cast<int>(::syscall(SYS_linkat, fromdir, from, todir, to, flags));
     if (res == 0 && temp && trap::firing(trap::moment::aftermaking))
@@ -124,6 +131,9 @@ extern "C" int linkat(int fromdir, const char* from, int todir, const char* to,
 
 extern "C" int rename(const char* from, const char* to) noexcept
 {
+    struct stat st;
+    if (trap::istemp(from) && ::lstat(from, &st) == 0)
+        trap::named.push_back(st.st_mode & 07777);
     if (trap::istemp(from) && trap::firing(trap::moment::beforerename))
         ::raise(trap::sig);
     return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
@@ -392,13 +402,18 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
 {
     // Each existing mode comes back exactly, 0666 included (a mode that a
     // new file would not get under this umask).
+    // The temporary file has that mode before it takes any name, so that
+    // no one else may open it before (0600 and 0660 among the modes).
     trap::created.clear();
-    for (mode_t mode : {0666u, 0644u, 0604u, 0755u, 0660u}) {
+    for (mode_t mode : {0666u, 0644u, 0604u, 0755u, 0660u, 0600u}) {
         put("f", "old\n", mode);
+        trap::named.clear();
         EXPECT_TRUE(filereplace("f", "new text\n", false)) << mode;
         expectway(false);
         EXPECT_EQ(get("f"), "new text\n");
         EXPECT_EQ(modeof("f"), mode);
+        EXPECT_FALSE(trap::named.empty());
+        for (mode_t m : trap::named) EXPECT_EQ(m, mode);
     }
     // A new file gets 0666 less the umask.
     ::umask(002);
