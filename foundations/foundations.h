@@ -275,8 +275,8 @@ fileread filereadall(const char* name, std::string& text, size_t maxbytes);
 // Creates the file `name` holding `text`, only where nothing stands under the
 // name (a file that appears meanwhile is not replaced). The new file gets
 // the mode of any file created there with 0666: the umask's, or the
-// folder's default ACL's where it has one (on a file system without unnamed
-// temporary files, 0666 less the umask). `durable` forces the data to the disk
+// folder's default ACL's where it has one (where no unnamed temporary file
+// can be used, the mode bits 0666 less the umask). `durable` forces the data to the disk
 // before the file gets its name. False when nothing was created.
 bool filecreatenew(const char* name, const std::string& text, bool durable);
 
