@@ -276,8 +276,8 @@ fileread filereadall(const char* name, std::string& text, size_t maxbytes);
 // name (a file that appears meanwhile is not replaced). The new file gets
 // the mode of any file created there with 0666: the umask's, or the
 // folder's default ACL's where it has one (where no unnamed temporary file
-// can be used, the mode bits 0666 less the umask). `durable` forces the data to the disk
-// before the file gets its name. False when nothing was created.
+// can be used, the mode bits 0666 less the umask). `durable` forces the data to
+// the disk before the file gets its name. False when nothing was created.
 bool filecreatenew(const char* name, const std::string& text, bool durable);
 
 // Replaces the file `name` by one holding `text`, through a temporary file
