@@ -228,19 +228,25 @@ struct pathfd {
     struct stat st {};
 };
 
-// Looks at `path` relative to the folder `dir` (AT_FDCWD: the working
-// directory), a symbolic link in its last part not followed: `p` for what
-// stands there and `folder` for the folder it stands in (or -1). 0, or the
-// errno of the failure (ENOENT: nothing stands there).
-int lookstep(int dir, const std::string& path, pathfd& p, int& folder)
+// Opens the folder part of `name` as it is given (the program's own names
+// are bare names in the working folder) for looking in it; -1 with errno
+// set where it cannot. `last` gets the last part of `name` ("." for a name
+// that ends in a slash).
+int openfolderof(const char* name, std::string& last)
+{
+    last = baseof(name);
+    if (last.empty()) last = ".";
+    return ::openat(AT_FDCWD, folderof(name).c_str(),
+                    O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Looks at what stands under `part` (no slash in it) in the folder `dir`,
+// a symbolic link not followed: 0 with `p` describing it, or the errno of
+// the failure (ENOENT: nothing stands there).
+int lookin(int dir, const std::string& part, pathfd& p)
 {
     p.reset();
-    folder =
-        ::openat(dir, folderof(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return errno;
-    const std::string base = baseof(path);
-    p.fd = ::openat(folder, base.empty() ? "." : base.c_str(),
-                    O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    p.fd = ::openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (p.fd >= 0 && ::fstat(p.fd, &p.st) == 0) return 0;
     const int e = errno;
     p.reset();
@@ -250,9 +256,12 @@ int lookstep(int dir, const std::string& path, pathfd& p, int& folder)
 // Looks at what stands under `name` itself, a symbolic link not followed.
 int lookat(const char* name, pathfd& p)
 {
-    int folder = -1;
-    const int res = lookstep(AT_FDCWD, name, p, folder);
-    if (folder >= 0) ::close(folder);
+    p.reset();
+    std::string last;
+    const int folder = openfolderof(name, last);
+    if (folder < 0) return errno;
+    const int res = lookin(folder, last, p);
+    ::close(folder);
     return res;
 }
 
@@ -261,6 +270,14 @@ int lookat(const char* name, pathfd& p)
 bool ownlink(const struct stat& st)
 {
     return S_ISLNK(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// What follows the slashes from `from` on in `path`; "." where nothing
+// does (the path named a folder).
+std::string afterslashes(const std::string& path, size_t from)
+{
+    const size_t next = path.find_first_not_of('/', from);
+    return next == std::string::npos ? "." : path.substr(next);
 }
 
 // Takes the next component off the path still to walk, `rest` (a path
@@ -276,8 +293,7 @@ bool nextpart(std::string& rest, std::string& part)
         rest.clear();
         return false;
     }
-    const size_t next = rest.find_first_not_of('/', slash);
-    rest = next == std::string::npos ? "." : rest.substr(next);
+    rest = afterslashes(rest, slash);
     return true;
 }
 
@@ -297,11 +313,9 @@ bool nextpart(std::string& rest, std::string& part)
 int lookfollowing(const char* name, pathfd& p)
 {
     p.reset();
-    int dir = ::openat(AT_FDCWD, folderof(name).c_str(),
-                       O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string rest; // the components still to walk
+    int dir = openfolderof(name, rest);
     if (dir < 0) return errno;
-    std::string rest = baseof(name); // the components still to walk
-    if (rest.empty()) rest = ".";
     int links = 0; // links followed so far
     int res = 0;
     for (;;) {
@@ -312,15 +326,12 @@ int lookfollowing(const char* name, pathfd& p)
                 res = errno;
                 break;
             }
-            const size_t next = rest.find_first_not_of('/');
-            rest = next == std::string::npos ? "." : rest.substr(next);
+            rest = afterslashes(rest, 0);
         }
         std::string part;
         const bool more = nextpart(rest, part);
-        p.reset();
-        p.fd = ::openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (p.fd < 0 || ::fstat(p.fd, &p.st) != 0) {
-            res = errno;
+        res = lookin(dir, part, p);
+        if (res != 0) {
             if (res == ENOENT && links > 0) res = ENOLINK;
             break;
         }
