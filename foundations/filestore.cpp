@@ -14,30 +14,34 @@
 // instant between the look and the final rename or removal goes as the file
 // it took the place of would have, still unopened: only someone who may
 // change the folder can do that, and they could remove it as well.) The one
-// exception is a system without /proc: there the file is opened by its name,
-// without blocking, and read only when it is still the file looked at, so a
-// FIFO or a device put under the name at that very instant can be opened,
-// though never waited on and never read. A symbolic link is followed only
-// where it belongs to the user the process runs as: under a name, each link
-// of a chain, and each link in the folder part of a link's target. Another
-// user's link anywhere on that way counts as a file that may not be read,
-// and under a name as one that may be neither read nor replaced, so that a
-// privileged run never reads what a link laid by someone else points at.
+// exception is a system without /proc: there the file is opened by its name
+// in the folder where it was looked at, no link followed, without blocking,
+// and read only when it is still the file looked at, so a FIFO put in the
+// file's place at that very instant can be opened, though never waited on
+// and never read. A symbolic link is followed only where it belongs to the
+// user the process runs as or to root (who may change any file anyway):
+// under a name, each link of a chain, and each link in the folder part of a
+// link's target. Another user's link anywhere on that way counts as a file
+// that may not be read, and under a name as one that may be neither read nor
+// replaced, so that a privileged run never reads what a link laid by
+// someone else points at. The folder part of a name given to the module is
+// opened as it is given; the program gives bare names.
 //
 // New content is written into an unnamed temporary file (O_TMPFILE) that
 // gets a name only just before the rename (a missing file gets its own name
 // at once), so a process killed while writing leaves nothing behind. Where
-// the file system has no unnamed temporary files, a named one is used.
-// Neither can be opened by another user on the way: the unnamed one has no
-// name until it has its final mode, the named one is created with mode 0600
-// and gets its final mode just before the rename. A replaced file's mode,
-// owner and group go to its replacement. A new file gets the mode of any
-// file created with 0666 in its folder: the unnamed one is created so and
-// keeps what a folder's default ACL gives it (elsewhere it is given 0666
-// less the umask, as the system would); the named one gets the mode bits
-// 0666 less the umask (the entries of a default ACL are inherited all the
-// same, its mask narrowed to those bits). Temporary names are the target's
-// name, ".tmp-" and six letters or digits.
+// the file system has no unnamed temporary files, a named one is used. A
+// written file's permissions are exactly what they should be, and the
+// temporary has them before it takes any name, so it is never more open
+// than the file it becomes. A new file gets what a plain creation with 0666
+// gives in its folder (the mode less the umask, or the folder's default ACL
+// with its mask): both kinds of temporary are created so. A replacement gets
+// the replaced file's permissions: all twelve mode bits, owner and group
+// (where the process may), and its access ACL, or none where it had none;
+// its named temporary is created private (0600) until it has them. Where
+// the system refuses that ACL, the old file stays as it is and the write
+// fails. Temporary names are the target's name, ".tmp-" and six letters or
+// digits.
 //
 // The signals that ask a process to end (SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
 // SIGALRM, SIGTERM, SIGUSR1, SIGUSR2) remove a temporary name that is still
@@ -73,10 +77,11 @@ namespace {
 
 const mode_t anyread = S_IRUSR | S_IRGRP | S_IROTH;
 const mode_t anywrite = S_IWUSR | S_IWGRP | S_IWOTH;
-// The mode a named temporary file is created with: its owner's only.
+// The mode the named temporary file of a replacement is created with: its
+// owner's only, until it has the replaced file's permissions.
 const mode_t privatemode = S_IRUSR | S_IWUSR;
-// The mode an unnamed temporary file is created with, as any new file: the
-// system takes the umask, or the folder's default ACL, from it.
+// The mode any other temporary file is created with, as any new file: the
+// system narrows it by the umask, or takes the folder's default ACL.
 const mode_t newfilemode = 0666;
 
 // ---------------------------------------------------------------------------
@@ -213,7 +218,9 @@ struct procpath {
 };
 
 // A file looked at without being opened: an O_PATH descriptor, which reads
-// and writes nothing and does not open a FIFO or a device, and its status.
+// and writes nothing and does not open a FIFO or a device, and its status;
+// once a look has found it, also the folder it was found in (O_PATH) and
+// its name there, by which it is opened where /proc is missing.
 struct pathfd {
     pathfd() = default;
     ~pathfd() { reset(); }
@@ -222,11 +229,25 @@ struct pathfd {
     void reset()
     {
         if (fd >= 0) ::close(fd);
-        fd = -1;
+        if (dir >= 0) ::close(dir);
+        fd = dir = -1;
+        part.clear();
+    }
+    // Records that the file was found under `name` in the folder `folder`,
+    // whose descriptor `p` takes over.
+    void foundin(int folder, const std::string& name)
+    {
+        dir = folder;
+        part = name;
     }
     int fd = -1;
     struct stat st {};
+    int dir = -1;
+    std::string part;
 };
+
+// Set by tests: look and open as on a system without /proc.
+bool forcednoproc = false;
 
 // Opens the folder part of `name` as it is given (the program's own names
 // are bare names in the working folder) for looking in it; -1 with errno
@@ -261,16 +282,25 @@ int lookat(const char* name, pathfd& p)
     const int folder = openfolderof(name, last);
     if (folder < 0) return errno;
     const int res = lookin(folder, last, p);
-    ::close(folder);
-    return res;
+    if (res != 0) {
+        ::close(folder);
+        return res;
+    }
+    p.foundin(folder, last);
+    return 0;
 }
 
-// A symbolic link of the user the process runs as: the only kind of link
-// the module follows or replaces.
-bool ownlink(const struct stat& st)
+// A symbolic link of the user the process runs as or of root: the only kind
+// of link the module follows or replaces. Root may change any file anyway,
+// so a link of root's can be laid against nobody; another user's link could
+// lead a run to what only that run may read.
+bool trustedlink(const struct stat& st)
 {
-    return S_ISLNK(st.st_mode) && st.st_uid == ::geteuid();
+    return S_ISLNK(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == 0);
 }
+
+// The most links one look follows, as the system's own path resolution.
+const int maxlinks = 40;
 
 // What follows the slashes from `from` on in `path`; "." where nothing
 // does (the path named a folder).
@@ -302,13 +332,13 @@ bool nextpart(std::string& rest, std::string& part)
 // from its last part on, the path is walked one component at a time with
 // nothing followed (O_PATH | O_NOFOLLOW). Every symbolic link met on the
 // way, under the name, in the folder part of a link's target or at its end,
-// is followed only where it belongs to the user the process runs as; its
-// target is read from that same link and walked in its place, from the
-// link's own folder (or from the root for an absolute target). At most 40
-// links in all, as the system's own limit. A folder that is not a link may
-// belong to anyone. 0 with `p` describing a file that is not a link;
-// ENOENT when nothing at all stands under `name`; EACCES for another
-// user's link anywhere on the way; another errno for anything else
+// is followed only where it belongs to the user the process runs as or to
+// root; its target is read from that same link and walked in its place,
+// from the link's own folder (or from the root for an absolute target). At
+// most `maxlinks` links in all. A folder that is not a link may belong to
+// anyone. 0 with `p` describing a file that is not a link, and the folder
+// it stands in; ENOENT when nothing at all stands under `name`; EACCES for
+// another user's link anywhere on the way; another errno for anything else
 // (ENOLINK for a link that leads nowhere).
 int lookfollowing(const char* name, pathfd& p)
 {
@@ -336,11 +366,11 @@ int lookfollowing(const char* name, pathfd& p)
             break;
         }
         if (S_ISLNK(p.st.st_mode)) {
-            if (!ownlink(p.st)) {
+            if (!trustedlink(p.st)) {
                 res = EACCES;
                 break;
             }
-            if (links == 40) {
+            if (links == maxlinks) {
                 res = ELOOP;
                 break;
             }
@@ -357,7 +387,11 @@ int lookfollowing(const char* name, pathfd& p)
             rest = more ? walked + "/" + rest : walked;
             continue;
         }
-        if (!more) break; // the last component: `p` describes it
+        if (!more) { // the last component: `p` describes it
+            p.foundin(dir, part);
+            dir = -1;
+            break;
+        }
         if (!S_ISDIR(p.st.st_mode)) {
             res = ENOTDIR;
             break;
@@ -371,15 +405,24 @@ int lookfollowing(const char* name, pathfd& p)
     return res;
 }
 
+// True where the entry under /proc of a descriptor could not be used
+// (`res` the result of the call through it): /proc is missing.
+bool noproc(int res) { return forcednoproc || (res < 0 && errno == ENOENT); }
+
 // Opens the regular file that `p` refers to for reading, through its entry
 // under /proc, so that it is exactly the file looked at (the name may lead
-// elsewhere by now). Where /proc is missing, by the name `name`, and only
-// when that still is the same file. -1 where it cannot be opened.
-int openfile(const pathfd& p, const char* name)
+// elsewhere by now). Where /proc is missing, by its name in the folder it
+// was found in, with no link followed and without blocking, and only when
+// that still is the same file. -1 where it cannot be opened.
+int openfile(const pathfd& p)
 {
-    int fd = ::open(procpath(p.fd).text, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT)
-        fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = forcednoproc
+                 ? -1
+                 : ::open(procpath(p.fd).text, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (noproc(fd))
+        fd =
+            ::openat(p.dir, p.part.c_str(),
+                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -390,15 +433,19 @@ int openfile(const pathfd& p, const char* name)
     return fd;
 }
 
-// True when the existing regular file `p` (under `name`) may be replaced
-// or removed: its mode has a read and a write bit and the system grants
-// both.
-bool mayreplace(const pathfd& p, const char* name)
+// True when the existing regular file `p` may be replaced or removed: its
+// mode has a read and a write bit and the system grants both. Where /proc
+// is missing, the system is asked by its name in its folder, no link
+// followed.
+bool mayreplace(const pathfd& p)
 {
     if ((p.st.st_mode & anyread) == 0 || (p.st.st_mode & anywrite) == 0)
         return false;
-    if (::access(procpath(p.fd).text, R_OK | W_OK) == 0) return true;
-    return errno == ENOENT && ::access(name, R_OK | W_OK) == 0;
+    const int res =
+        forcednoproc ? -1 : ::access(procpath(p.fd).text, R_OK | W_OK);
+    if (!noproc(res)) return res == 0;
+    return ::faccessat(p.dir, p.part.c_str(), R_OK | W_OK,
+                       AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // A folder may receive new files when its mode has a write bit and the
@@ -495,6 +542,14 @@ void sweepstray(const std::string& name)
 // ---------------------------------------------------------------------------
 // Every step below returns 0 when done, else the errno of its failure.
 
+// What a replaced regular file hands on to its replacement: its status
+// (mode, owner, group) and its access ACL as the system stores it ("": it
+// has none).
+struct permissions {
+    struct stat st;
+    std::string acl;
+};
+
 // A temporary file in the folder of the target, being written.
 struct tempfile {
     int fd = -1;          // open until it is closed or has its final name
@@ -567,14 +622,14 @@ int openunnamed(const std::string& target, tempfile& t)
     return e;
 }
 
-// Creates a named temporary file, pending from the moment it exists.
-int opennamed(const std::string& target, tempfile& t)
+// Creates a named temporary file with the mode `mode`, pending from the
+// moment it exists.
+int opennamed(const std::string& target, mode_t mode, tempfile& t)
 {
     int res = EEXIST;
     for (int tries = 0; tries < 100 && res == EEXIST; ++tries)
-        res = claimname(t, tempname(target), [&t](const char* name) {
-            t.fd = ::open(name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                          privatemode);
+        res = claimname(t, tempname(target), [&t, mode](const char* name) {
+            t.fd = ::open(name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
             return t.fd >= 0 ? 0 : errno;
         });
     return res;
@@ -610,43 +665,90 @@ bool hasdefaultacl(const std::string& folder)
            0;
 }
 
+// The name of a file's access ACL among its extended attributes.
+const char accessaclname[] = "system.posix_acl_access";
+
+// True for the failures that mean a file has no access ACL: none is set, or
+// the file system keeps none.
+bool noacl(int err) { return err == ENODATA || err == EOPNOTSUPP; }
+
+// Reads the access ACL of the open file `fd` into `acl`, as the system
+// stores it; "" where it has none. 0, or the errno of the failure.
+int readacl(int fd, std::string& acl)
+{
+    for (;;) {
+        acl.clear();
+        const ssize_t size = ::fgetxattr(fd, accessaclname, nullptr, 0);
+        if (size < 0) return noacl(errno) ? 0 : errno;
+        if (size == 0) return 0;
+        acl.resize(static_cast<size_t>(size));
+        const ssize_t n = ::fgetxattr(fd, accessaclname, &acl[0], acl.size());
+        if (n >= 0) {
+            acl.resize(static_cast<size_t>(n));
+            return 0;
+        }
+        if (errno != ERANGE) return noacl(errno) ? 0 : errno;
+        // The ACL grew meanwhile: read it again.
+    }
+}
+
+// Gives the open file `fd` the access ACL `acl` ("": none, removing one it
+// may have inherited from its folder's default ACL).
+int giveacl(int fd, const std::string& acl)
+{
+    if (acl.empty())
+        return ::fremovexattr(fd, accessaclname) == 0 || noacl(errno) ? 0
+                                                                      : errno;
+    return ::fsetxattr(fd, accessaclname, acl.data(), acl.size(), 0) == 0
+               ? 0
+               : errno;
+}
+
 // Gives the temporary file `t`, made in the folder `folder`, its final
-// mode: the owner, group and permission bits of the replaced regular file
-// `old`; for a new file (null) those of any new file. An unnamed one has
-// them from its creation where the folder's default ACL gave them; else it
-// gets 0666 less the umask, as a named one does (kernels before 6.0 leave
-// the umask out of an unnamed file on a file system without ACLs). The
-// owner and group only where the process may (a privileged run must not
-// take the navigator's files); the bits after them, since a change of owner
-// may clear the set-id bits.
+// permissions. A replacement gets exactly those of the replaced regular
+// file `old`: owner and group where the process may (a privileged run must
+// not take the navigator's files; an ordinary user's new file stays its
+// own, as with any replacement by rename), then the access ACL or none,
+// then all twelve mode bits. In this order each step leaves the earlier
+// ones as they are: a change of owner may clear the set-id bits, setting an
+// ACL rewrites the group bits, and the mode, last, rewrites the ACL's mask
+// to the same group bits. A new file (null) keeps what its creation with
+// 0666 gave it, as any new file in its folder; only an unnamed one outside
+// a folder with a default ACL is given 0666 less the umask, since kernels
+// before 6.0 leave the umask out of an unnamed file on a file system
+// without ACLs.
 int finalmode(const tempfile& t, const std::string& folder,
-              const struct stat* old)
+              const permissions* old)
 {
     const int fd = t.fd;
     if (old == nullptr) {
-        if (t.unnamed && hasdefaultacl(folder)) return 0;
+        if (!t.unnamed || hasdefaultacl(folder)) return 0;
         return ::fchmod(fd, newfilemode & ~currentumask()) == 0 ? 0 : errno;
     }
     struct stat st;
     if (::fstat(fd, &st) == 0 &&
-        (st.st_uid != old->st_uid || st.st_gid != old->st_gid)) {
-        // Where the process may not (an ordinary user), the new file stays
-        // the writer's, as with any replacement by rename.
-        const bool given = ::fchown(fd, old->st_uid, old->st_gid) == 0;
+        (st.st_uid != old->st.st_uid || st.st_gid != old->st.st_gid)) {
+        const bool given = ::fchown(fd, old->st.st_uid, old->st.st_gid) == 0;
         static_cast<void>(given);
     }
-    return ::fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;
+    const int res = giveacl(fd, old->acl);
+    if (res != 0) return res;
+    return ::fchmod(fd, old->st.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-// A temporary file holding `text` in its final mode (see finalmode), forced
-// to the disk when `durable`: unnamed where the way allows, else named.
+// A temporary file holding `text` with its final permissions (see
+// finalmode), forced to the disk when `durable`: unnamed where the way
+// allows, else named. A named one is created as the new file would be, or
+// for a replacement private to its owner until it has the old file's
+// permissions.
 int maketemp(const std::string& target, const std::string& text,
-             const struct stat* old, bool durable, tempfile& t)
+             const permissions* old, bool durable, tempfile& t)
 {
     ensuresignals();
     int res = EOPNOTSUPP;
     if (unnamedways()) res = openunnamed(target, t);
-    if (res != 0 && namedways()) res = opennamed(target, t);
+    if (res != 0 && namedways())
+        res = opennamed(target, old != nullptr ? privatemode : newfilemode, t);
     if (res != 0) return res;
     res = writeall(t.fd, text);
     if (res == 0) res = finalmode(t, folderof(target), old);
@@ -764,7 +866,7 @@ int createnew(const char* name, const std::string& text, bool durable)
 }
 
 int replacefile(const char* name, const std::string& text,
-                const struct stat* old, bool missing, bool durable)
+                const permissions* old, bool missing, bool durable)
 {
     tempfile t;
     int res = maketemp(name, text, old, durable, t);
@@ -794,15 +896,12 @@ int replacefile(const char* name, const std::string& text,
     return renametemp(t, name);
 }
 
-// True when the regular file `p` holds exactly `text` (and, when `durable`,
-// its data is on the disk).
-bool holds(const pathfd& p, const char* name, const std::string& text,
-           bool durable)
+// True when the regular file open as `fd`, of the status `st`, holds
+// exactly `text` (and, when `durable`, its data is on the disk).
+bool holds(int fd, const struct stat& st, const std::string& text, bool durable)
 {
-    if (static_cast<unsigned long long>(p.st.st_size) != text.size())
+    if (static_cast<unsigned long long>(st.st_size) != text.size())
         return false;
-    const int fd = openfile(p, name);
-    if (fd < 0) return false;
     std::string old;
     char buf[4096];
     bool same = true;
@@ -815,7 +914,6 @@ bool holds(const pathfd& p, const char* name, const std::string& text,
     }
     same = same && old == text;
     if (same && durable && ::fsync(fd) != 0) same = false;
-    ::close(fd);
     return same;
 }
 
@@ -844,6 +942,8 @@ void filesignals()
 
 void filetestpath(filepath way) { forcedpath = way; }
 
+void filetestnoproc(bool missing) { forcednoproc = missing; }
+
 filepath filelastpath() { return lastpath; }
 
 fileread filereadall(const char* name, std::string& text, size_t maxbytes)
@@ -855,7 +955,7 @@ fileread filereadall(const char* name, std::string& text, size_t maxbytes)
     if (res == ENOENT) return fileread::missing;
     if (res != 0 || !S_ISREG(p.st.st_mode) || (p.st.st_mode & anyread) == 0)
         return fileread::unreadable;
-    const int fd = openfile(p, name);
+    const int fd = openfile(p);
     if (fd < 0) return fileread::unreadable;
     char buf[4096];
     bool ok = true;
@@ -887,42 +987,53 @@ bool filecreatenew(const char* name, const std::string& text, bool durable)
 
 bool filereplace(const char* name, const std::string& text, bool durable)
 {
-    // An existing regular file keeps its permission bits, owner and group;
-    // a symbolic link of the effective user is replaced, not followed, by a
+    // An existing regular file hands on its permissions exactly; a symbolic
+    // link of the effective user or of root is replaced, not followed, by a
     // new file; anything else is left alone.
     pathfd p;
-    const struct stat* old = nullptr; // the regular file replaced
+    permissions kept;
+    const permissions* old = nullptr; // those of the regular file replaced
     const int res = lookat(name, p);
     const bool missing = res == ENOENT;
     if (res != 0 && !missing) return false;
     if (res == 0) {
         if (S_ISREG(p.st.st_mode)) {
-            if (!mayreplace(p, name)) return false;
-            old = &p.st;
-        } else if (!ownlink(p.st)) {
+            if (!mayreplace(p)) return false;
+            kept.st = p.st;
+            old = &kept;
+        } else if (!trustedlink(p.st)) {
             return false;
         }
     }
     if (!folderwritable(folderof(name))) return false;
     sweepstray(name);
-    // A file that already holds the text is left as it is (forced to the
-    // disk when `durable`): the automatic run rewrites the same record many
-    // times over.
-    if (old != nullptr && holds(p, name, text, durable)) return true;
+    if (old != nullptr) {
+        const int fd = openfile(p);
+        if (fd < 0) return false;
+        // A file that already holds the text is left as it is (forced to
+        // the disk when `durable`): the automatic run rewrites the same
+        // record many times over. Otherwise its access ACL goes to the new
+        // file; one that cannot be read leaves the file as it is.
+        const bool same = holds(fd, p.st, text, durable);
+        const int aclres = same ? 0 : readacl(fd, kept.acl);
+        ::close(fd);
+        if (same) return true;
+        if (aclres != 0) return false;
+    }
     return replacefile(name, text, old, missing, durable) == 0;
 }
 
 bool fileremove(const char* name)
 {
     // The same rules as for a replacement: a regular file that may be
-    // replaced, or a symbolic link of the effective user (the link goes,
-    // never its target), in a folder that may receive new files. Nothing
-    // else is removed.
+    // replaced, or a symbolic link of the effective user or of root (the
+    // link goes, never its target), in a folder that may receive new files.
+    // Nothing else is removed.
     pathfd p;
     if (lookat(name, p) != 0) return false;
     if (S_ISREG(p.st.st_mode)) {
-        if (!mayreplace(p, name)) return false;
-    } else if (!ownlink(p.st)) {
+        if (!mayreplace(p)) return false;
+    } else if (!trustedlink(p.st)) {
         return false;
     }
     if (!folderwritable(folderof(name))) return false;

@@ -238,17 +238,19 @@ int subiarr(texttab tab, int row, int col1, int col2);
 // regular files are read or written: a folder, FIFO or device under the name
 // counts as not readable and is not written, is never opened (not even when
 // it is put under the name while the module looks; on a system without
-// /proc, one put there at the very instant of the look can be opened,
-// without blocking, and is never read), and never blocks the program.
-// Whether a file may be read or written is decided by its own mode bits (a
-// read bit, for writing a read and a write bit; for a new file a write bit
-// of its folder) as well as by the system's access check, so a privileged
-// user meets the same refusals as anyone else. A symbolic link counts only
-// where it belongs to the user the process runs as (its effective user), under
-// a name and anywhere on the way to the file it leads to (the folder part of a
-// link's target included): another user's link is never read through, and under
-// a name neither replaced nor removed, as a file that may not be read or
-// written. Names are taken relative to the working directory.
+// /proc, a FIFO put in the file's place at the very instant of the look can
+// be opened, without blocking, and is never read), and never blocks the
+// program. Whether a file may be read or written is decided by its own mode
+// bits (a read bit, for writing a read and a write bit; for a new file a
+// write bit of its folder) as well as by the system's access check, so a
+// privileged user meets the same refusals as anyone else. A symbolic link
+// counts only where it belongs to the user the process runs as (its
+// effective user) or to root, under a name and anywhere on the way to the
+// file it leads to (the folder part of a link's target included): another
+// user's link is never read through, and under a name neither replaced nor
+// removed, as a file that may not be read or written. The folder part of a
+// name is opened as it is given (the program gives bare names). Names are
+// taken relative to the working directory.
 
 enum class fileread {
     missing,    // nothing at all under the name (not even a dangling link)
@@ -269,35 +271,37 @@ void filesignals();
 // Reads the file `name` whole (at most `maxbytes`: bytes beyond them count
 // as the end of the file) into `text`; `text` is empty unless the result is
 // fileread::read. Only a regular file is opened at all; symbolic links are
-// followed while each on the way belongs to the effective user.
+// followed while each on the way belongs to the effective user or to root.
 fileread filereadall(const char* name, std::string& text, size_t maxbytes);
 
 // Creates the file `name` holding `text`, only where nothing stands under the
 // name (a file that appears meanwhile is not replaced). The new file gets
-// the mode of any file created there with 0666: the umask's, or the
-// folder's default ACL's where it has one (where no unnamed temporary file
-// can be used, the mode bits 0666 less the umask). `durable` forces the data to
-// the disk before the file gets its name. False when nothing was created.
+// exactly the permissions of any file created there with 0666: its mode and
+// access ACL from the umask, or from the folder's default ACL where it has
+// one. `durable` forces the data to the disk before the file gets its name.
+// False when nothing was created.
 bool filecreatenew(const char* name, const std::string& text, bool durable);
 
 // Replaces the file `name` by one holding `text`, through a temporary file
 // renamed into place, so the name holds the old or the new content whole at
-// every moment. No other user can open the temporary file before it has
-// its final mode. An existing regular file keeps its permission bits
-// exactly; a symbolic link of the effective user is replaced, not followed
-// (another user's is refused); a missing file is created with the mode of
-// filecreatenew. Where the process may, the new file also keeps the old file's
-// owner and group (a privileged run leaves the files their owner's). False
-// (and nothing changed) when the file may not or cannot be written; true
-// once the new file stands under the name. `durable` as above.
+// every moment. The temporary file has its final permissions before it
+// takes any name. An existing regular file keeps its permissions exactly:
+// all twelve mode bits and its access ACL (or none where it had none), and,
+// where the process may, its owner and group (a privileged run leaves the
+// files their owner's); where the system refuses that ACL, nothing is
+// replaced. A symbolic link of the effective user or of root is replaced,
+// not followed (another user's is refused); a missing file is created with
+// the permissions of filecreatenew. False (and nothing changed) when the
+// file may not or cannot be written; true once the new file stands under
+// the name. `durable` as above.
 bool filereplace(const char* name, const std::string& text, bool durable);
 
 // Removes the file `name` where it could also be replaced: a regular file
 // whose mode has a read and a write bit (and the system grants both), or a
-// symbolic link of the effective user (the link, never its target), in a
-// folder that may receive new files. False, with nothing removed, for
-// anything else: a missing name, a folder, FIFO or device, another user's
-// link, a protected file or folder.
+// symbolic link of the effective user or of root (the link, never its
+// target), in a folder that may receive new files. False, with nothing
+// removed, for anything else: a missing name, a folder, FIFO or device,
+// another user's link, a protected file or folder.
 bool fileremove(const char* name);
 
 // The ways new content reaches its name, in the order they are tried.
@@ -311,6 +315,9 @@ enum class filepath {
 
 // Tests only: take the way `way` and no other (automatic: as in a run).
 void filetestpath(filepath way);
+// Tests only: look at and open files as on a system without /proc (true),
+// or as the system allows (false).
+void filetestnoproc(bool missing);
 // The way the last successful write took.
 filepath filelastpath();
 

@@ -36,30 +36,78 @@
 // Names the way in the test list.
 void PrintTo(filepath way, std::ostream* os) { *os << static_cast<int>(way); }
 
-// Traps in three system calls that the file module makes, for the tests
-// that must meet the moment between two of its steps: a signal raised just
-// after a temporary name was made or just before a temporary file is
-// renamed, and a temporary name taken by another process at the moment the
-// module makes it. Each trap fires once; they are set in forked children
-// only. The mode each temporary file is asked for and has at its creation
-// is noted always.
+// Traps in the system calls that the file module makes, for the tests that
+// must meet the moment between two of its steps: a signal raised just after
+// a temporary name was made or just before a temporary file is renamed, a
+// temporary name taken by another process at the moment the module makes
+// it, an ACL that the system refuses to give, and an action of the test
+// just before a file is opened for reading by its name. Each trap fires
+// once. The permissions each temporary file has as it takes a name are
+// noted always.
 // With no trap set each call is just the system call.
 namespace trap {
 
-enum class moment { none, aftermaking, beforerename, clash };
+enum class moment {
+    none,
+    aftermaking,
+    beforerename,
+    clash,
+    aclrefused,
+    beforeopen
+};
 moment when = moment::none;
 int sig = 0;
-// A temporary file at its creation.
-struct creation {
-    bool unnamed;
-    mode_t asked; // the mode argument of the open
-    mode_t mask;  // the umask then
-    mode_t got;   // the permission bits it got
+std::function<void()> action; // what happens at beforeopen
+
+// A file's permissions: its mode bits and its access ACL as the system
+// stores it ("" for none).
+struct perms {
+    mode_t mode;
+    std::string acl;
+    bool operator==(const perms& o) const
+    {
+        return mode == o.mode && acl == o.acl;
+    }
 };
-std::vector<creation> created;
-// The permission bits of each temporary file as it takes a name: an unnamed
-// one its temporary name, either kind the file's own by the rename.
-std::vector<mode_t> named;
+std::ostream& operator<<(std::ostream& os, const perms& p)
+{
+    return os << std::oct << p.mode << std::dec << " acl of " << p.acl.size()
+              << " bytes";
+}
+
+// The permissions of a temporary file as it takes a name: a named one its
+// temporary name at its creation, an unnamed one a name by a link, either
+// kind the file's own name by a hard link or a rename.
+struct naming {
+    bool creation; // a named temporary, at its creation
+    perms got;
+};
+std::vector<naming> namings;
+
+// Notes the permissions of the file `path` (relative to `dir`; with
+// AT_EMPTY_PATH in `flags` and an empty path, `dir` itself) as it takes a
+// name.
+void note(int dir, const char* path, int flags, bool creation = false)
+{
+    const bool itself = (flags & AT_EMPTY_PATH) != 0 && path[0] == '\0';
+    const int fd = itself ? dir
+                          : static_cast<int>(::syscall(SYS_openat, dir, path,
+                                                       O_PATH | O_CLOEXEC));
+    if (fd < 0) return;
+    // Through the descriptor's entry under /proc, which opens nothing.
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    struct stat st;
+    if (::stat(proc.c_str(), &st) == 0) {
+        char buf[256];
+        const ssize_t n = ::getxattr(proc.c_str(), "system.posix_acl_access",
+                                     buf, sizeof buf);
+        namings.push_back(
+            {creation,
+             {st.st_mode & 07777,
+              n > 0 ? std::string(buf, static_cast<size_t>(n)) : ""}});
+    }
+    if (!itself) ::close(fd);
+}
 
 bool istemp(const char* path) { return std::strstr(path, ".tmp-") != nullptr; }
 
@@ -88,11 +136,26 @@ int clash(const char* path)
 
 } // namespace trap
 
+extern "C" int openat(int dir, const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = static_cast<mode_t>(va_arg(ap, int));
+        va_end(ap);
+    }
+    // A file opened for reading, not looked at (O_PATH) nor created.
+    const bool reading = (flags & (O_PATH | O_CREAT | O_DIRECTORY)) == 0 &&
+                         (flags & O_ACCMODE) == O_RDONLY;
+    if (reading && trap::firing(trap::moment::beforeopen)) trap::action();
+    return static_cast<int>(::syscall(SYS_openat, dir, path, flags, mode));
+}
+
 extern "C" int open(const char* path, int flags, ...)
 {
     mode_t mode = 0;
-    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
-    if ((flags & O_CREAT) != 0 || unnamed) {
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
         va_list ap;
         va_start(ap, flags);
         mode = static_cast<mode_t>(va_arg(ap, int));
@@ -102,12 +165,7 @@ extern "C" int open(const char* path, int flags, ...)
                            trap::istemp(path);
     if (exclusive && trap::firing(trap::moment::clash)) return trap::clash(path);
     const int fd = ::openat(AT_FDCWD, path, flags, mode);
-    struct stat st;
-    if (fd >= 0 && (exclusive || unnamed) && ::fstat(fd, &st) == 0) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        trap::created.push_back({unnamed, mode, mask, st.st_mode & 07777});
-    }
+    if (fd >= 0 && exclusive) trap::note(fd, "", AT_EMPTY_PATH, true);
     if (fd >= 0 && exclusive && trap::firing(trap::moment::aftermaking))
         ::raise(trap::sig);
     return fd;
@@ -118,10 +176,7 @@ extern "C" int linkat(int fromdir, const char* from, int todir, const char* to,
 {
     const bool temp = trap::istemp(to);
     if (temp && trap::firing(trap::moment::clash)) return trap::clash(to);
-    struct stat st;
-    if (temp && ::fstatat(fromdir, from, &st,
-                          (flags & AT_EMPTY_PATH) != 0 ? AT_EMPTY_PATH : 0) == 0)
-        trap::named.push_back(st.st_mode & 07777);
+    trap::note(fromdir, from, flags);
     const int res =
         static_cast<int>(::syscall(SYS_linkat, fromdir, from, todir, to, flags));
     if (res == 0 && temp && trap::firing(trap::moment::aftermaking))
@@ -129,14 +184,38 @@ extern "C" int linkat(int fromdir, const char* from, int todir, const char* to,
     return res;
 }
 
+extern "C" int link(const char* from, const char* to) noexcept
+{
+    if (trap::istemp(from)) trap::note(AT_FDCWD, from, 0);
+    return static_cast<int>(
+        ::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
 extern "C" int rename(const char* from, const char* to) noexcept
 {
-    struct stat st;
-    if (trap::istemp(from) && ::lstat(from, &st) == 0)
-        trap::named.push_back(st.st_mode & 07777);
+    if (trap::istemp(from)) trap::note(AT_FDCWD, from, 0);
     if (trap::istemp(from) && trap::firing(trap::moment::beforerename))
         ::raise(trap::sig);
     return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+extern "C" int renameat2(int fromdir, const char* from, int todir,
+                         const char* to, unsigned int flags) noexcept
+{
+    if (trap::istemp(from)) trap::note(fromdir, from, 0);
+    return static_cast<int>(
+        ::syscall(SYS_renameat2, fromdir, from, todir, to, flags));
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value,
+                         size_t size, int flags) noexcept
+{
+    if (trap::firing(trap::moment::aclrefused)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return static_cast<int>(
+        ::syscall(SYS_fsetxattr, fd, name, value, size, flags));
 }
 
 namespace {
@@ -359,74 +438,6 @@ TEST_P(FileStore, NeverOpensAFifoOrADevice)
         std::printf("[ note ] device node not tested: needs root\n");
 }
 
-// No other user can open a temporary file and keep reading while it is
-// written: a named one is created for its owner alone; an unnamed one has no
-// name, and is created as any new file (0666, which the system narrows by
-// the umask or the folder's default ACL).
-void expectcreatedprivate()
-{
-    EXPECT_FALSE(trap::created.empty());
-    for (const trap::creation& c : trap::created) {
-        if (c.unnamed) {
-            EXPECT_EQ(c.asked, 0666u);
-            EXPECT_EQ(c.got, 0666u & ~c.mask);
-        } else {
-            EXPECT_EQ(c.got, 0600u);
-        }
-    }
-    trap::created.clear();
-}
-
-TEST_P(FileStore, CreatesOnlyWhereNothingStands)
-{
-    ::umask(027);
-    trap::created.clear();
-    EXPECT_TRUE(filecreatenew("new", "abc\n", true));
-    expectway(true);
-    EXPECT_EQ(get("new"), "abc\n");
-    EXPECT_EQ(modeof("new"), 0640u);
-    expectcreatedprivate();
-
-    put("old", "kept", 0644);
-    ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
-    ASSERT_EQ(::mkfifo("fifo", 0666), 0);
-    for (const char* name : {"new", "old", "dangling", "fifo"})
-        EXPECT_FALSE(filecreatenew(name, "other\n", false)) << name;
-    EXPECT_EQ(get("new"), "abc\n");
-    EXPECT_EQ(get("old"), "kept");
-    EXPECT_EQ(testsupport::listDir("."),
-              (std::vector<std::string>{"dangling", "fifo", "new", "old"}));
-}
-
-TEST_P(FileStore, ReplaceKeepsThePermissionBits)
-{
-    // Each existing mode comes back exactly, 0666 included (a mode that a
-    // new file would not get under this umask).
-    // The temporary file has that mode before it takes any name, so that
-    // no one else may open it before (0600 and 0660 among the modes).
-    trap::created.clear();
-    for (mode_t mode : {0666u, 0644u, 0604u, 0755u, 0660u, 0600u}) {
-        put("f", "old\n", mode);
-        trap::named.clear();
-        EXPECT_TRUE(filereplace("f", "new text\n", false)) << mode;
-        expectway(false);
-        EXPECT_EQ(get("f"), "new text\n");
-        EXPECT_EQ(modeof("f"), mode);
-        EXPECT_FALSE(trap::named.empty());
-        for (mode_t m : trap::named) EXPECT_EQ(m, mode);
-    }
-    // A new file gets 0666 less the umask.
-    ::umask(002);
-    EXPECT_TRUE(filereplace("g", "x\n", true));
-    expectway(false);
-    EXPECT_EQ(modeof("g"), 0664u);
-    expectcreatedprivate();
-    // Writing what the file already holds leaves it as it is.
-    EXPECT_TRUE(filereplace("g", "x\n", true));
-    EXPECT_EQ(get("g"), "x\n");
-    EXPECT_EQ(testsupport::listDir("."), (std::vector<std::string>{"f", "g"}));
-}
-
 // An ACL in the form the system keeps it as an extended attribute: a
 // version, then one entry of tag, permissions and id (for a named user)
 // each, in the order of their tags.
@@ -458,49 +469,186 @@ std::string accessacl(const char* name)
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
 }
 
-// In a folder with a default ACL (the system then ignores the umask) a new
-// file gets what any program's file created there with 0666 gets: its mode
-// and its ACL, the mask included. On the named way, the way of a file
-// system without unnamed temporary files, it gets 0666 less the umask. A
-// replaced file keeps its own mode.
-TEST_P(FileStore, NewFilesTakeTheFolderDefaultAcl)
+// A file's permissions as a user sees them: mode bits and access ACL.
+trap::perms permsof(const char* name)
 {
-    const unsigned none = 0xffffffffu;
-    // rw for the owner, the user nobody, the group and the others.
-    const std::string acl =
-        aclattr({{0x01, 6, none}, {0x02, 6, nobody}, {0x04, 6, none},
-                 {0x10, 6, none}, {0x20, 6, none}});
-    ASSERT_EQ(::mkdir("shared", 0755), 0);
-    if (::setxattr("shared", "system.posix_acl_default", acl.data(),
-                   acl.size(), 0) != 0)
-        GTEST_SKIP() << "this file system takes no default ACL: "
-                     << std::strerror(errno);
-    const int fd = ::open("shared/plain", O_CREAT | O_EXCL | O_WRONLY, 0666);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    const mode_t plain = modeof("shared/plain");
-    const std::string plainacl = accessacl("shared/plain");
-    ASSERT_EQ(plain, 0666u) << "the default ACL was not applied";
-    ASSERT_NE(plainacl, "");
+    return {modeof(name), accessacl(name)};
+}
 
-    EXPECT_TRUE(filecreatenew("shared/new", "abc\n", false));
-    expectway(true);
-    EXPECT_TRUE(filereplace("shared/missing", "abc\n", false));
-    const bool named = GetParam() == filepath::named ||
-                       GetParam() == filepath::namednolink;
-    for (const char* name : {"shared/new", "shared/missing"}) {
-        SCOPED_TRACE(name);
-        if (named) {
-            EXPECT_EQ(modeof(name), 0644u);
+// What a user sees of the temporary files of one write: each had, as it
+// took any name, the permissions `want` of the file it became, so that no
+// one else could open it before; only the named temporary of a replacement
+// was, at its creation, its owner's alone (0600: an ACL it took from its
+// folder then grants nobody else anything, for its group bits are its
+// mask) until it had the replaced file's permissions.
+void expectnamings(const trap::perms& want, bool replacement)
+{
+    EXPECT_FALSE(trap::namings.empty());
+    for (const trap::naming& n : trap::namings) {
+        if (n.creation && replacement) {
+            EXPECT_EQ(n.got.mode, 0600u);
         } else {
-            EXPECT_EQ(modeof(name), plain);
-            EXPECT_EQ(accessacl(name), plainacl);
+            EXPECT_EQ(n.got, want);
         }
     }
-    put("shared/kept", "old\n", 0640);
-    EXPECT_TRUE(filereplace("shared/kept", "new\n", false));
-    EXPECT_EQ(modeof("shared/kept"), 0640u);
-    trap::created.clear();
+    trap::namings.clear();
+}
+
+TEST_P(FileStore, CreatesOnlyWhereNothingStands)
+{
+    ::umask(027);
+    trap::namings.clear();
+    EXPECT_TRUE(filecreatenew("new", "abc\n", true));
+    expectway(true);
+    EXPECT_EQ(get("new"), "abc\n");
+    EXPECT_EQ(modeof("new"), 0640u);
+    expectnamings(permsof("new"), false);
+
+    put("old", "kept", 0644);
+    ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
+    ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+    for (const char* name : {"new", "old", "dangling", "fifo"})
+        EXPECT_FALSE(filecreatenew(name, "other\n", false)) << name;
+    EXPECT_EQ(get("new"), "abc\n");
+    EXPECT_EQ(get("old"), "kept");
+    EXPECT_EQ(testsupport::listDir("."),
+              (std::vector<std::string>{"dangling", "fifo", "new", "old"}));
+}
+
+TEST_P(FileStore, ReplaceKeepsThePermissionBits)
+{
+    // Each existing mode comes back exactly, 0666 included (a mode that a
+    // new file would not get under this umask), and the temporary file has
+    // it before it takes any name (0600 and 0660 among the modes).
+    for (mode_t mode : {0666u, 0644u, 0604u, 0755u, 0660u, 0600u}) {
+        put("f", "old\n", mode);
+        trap::namings.clear();
+        EXPECT_TRUE(filereplace("f", "new text\n", false)) << mode;
+        expectway(false);
+        EXPECT_EQ(get("f"), "new text\n");
+        EXPECT_EQ(modeof("f"), mode);
+        expectnamings({mode, ""}, true);
+    }
+    // A new file gets 0666 less the umask.
+    ::umask(002);
+    EXPECT_TRUE(filereplace("g", "x\n", true));
+    expectway(false);
+    EXPECT_EQ(modeof("g"), 0664u);
+    expectnamings({0664u, ""}, false);
+    // Writing what the file already holds leaves it as it is.
+    EXPECT_TRUE(filereplace("g", "x\n", true));
+    EXPECT_EQ(get("g"), "x\n");
+    EXPECT_EQ(testsupport::listDir("."), (std::vector<std::string>{"f", "g"}));
+}
+
+// A written file's permissions are exactly those a plain creation with 0666
+// gives in its folder (new), or the replaced file's (replaced): mode bits
+// and access ACL, or none where the plain file or the old file has none, on
+// every way of writing. Folders without ACLs, with a default ACL that names
+// a user, and with a default ACL that leaves the group and the others out
+// (umask 000: the system then ignores the umask); old files without an ACL
+// and with one of their own. A replaced file whose ACL the system refuses
+// to give stays whole.
+TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
+{
+    const unsigned none = 0xffffffffu;
+    enum : unsigned {
+        userobj = 0x01,
+        user = 0x02,
+        groupobj = 0x04,
+        mask = 0x10,
+        other = 0x20
+    };
+    struct folder {
+        const char* name;
+        std::string defaultacl; // "": none
+        mode_t umask;
+    };
+    const folder folders[] = {
+        {"plain", "", 022},
+        {"named",
+         aclattr({{userobj, 6, none},
+                  {user, 6, nobody},
+                  {groupobj, 4, none},
+                  {mask, 6, none},
+                  {other, 0, none}}),
+         022},
+        {"private",
+         aclattr({{userobj, 6, none}, {groupobj, 0, none}, {other, 0, none}}),
+         000},
+    };
+    // u::rw, u:1000:rw, g::---, m::rw, o::--- (its mode shows 0660).
+    const std::string ownacl = aclattr({{userobj, 6, none},
+                                        {user, 6, 1000},
+                                        {groupobj, 0, none},
+                                        {mask, 6, none},
+                                        {other, 0, none}});
+    for (const folder& f : folders) {
+        SCOPED_TRACE(f.name);
+        ::umask(f.umask);
+        ASSERT_EQ(::mkdir(f.name, 0755), 0);
+        const std::string in = std::string(f.name) + "/";
+        if (!f.defaultacl.empty() &&
+            ::setxattr(f.name, "system.posix_acl_default", f.defaultacl.data(),
+                       f.defaultacl.size(), 0) != 0)
+            GTEST_SKIP() << "this file system takes no default ACL: "
+                         << std::strerror(errno);
+        // New: as any program's file created there with 0666.
+        const int fd =
+            ::open((in + "plain").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        const trap::perms plain = permsof((in + "plain").c_str());
+        EXPECT_EQ(plain.acl.empty(), f.name != std::string("named"));
+        trap::namings.clear();
+        EXPECT_TRUE(filecreatenew((in + "new").c_str(), "abc\n", false));
+        expectway(true);
+        EXPECT_EQ(permsof((in + "new").c_str()), plain);
+        expectnamings(plain, false);
+        EXPECT_TRUE(filereplace((in + "missing").c_str(), "abc\n", false));
+        EXPECT_EQ(permsof((in + "missing").c_str()), plain);
+        expectnamings(plain, false);
+
+        // Replaced: a 0660 file without an ACL (whatever its folder's
+        // default) and one with an ACL of its own.
+        const std::string bare = in + "bare", own = in + "own";
+        put(bare.c_str(), "old\n", 0600);
+        ASSERT_TRUE(::removexattr(bare.c_str(), "system.posix_acl_access") ==
+                        0 ||
+                    errno == ENODATA);
+        ASSERT_EQ(::chmod(bare.c_str(), 0660), 0);
+        put(own.c_str(), "old\n", 0600);
+        if (::setxattr(own.c_str(), "system.posix_acl_access", ownacl.data(),
+                       ownacl.size(), 0) != 0)
+            GTEST_SKIP() << "this file system takes no ACL: "
+                         << std::strerror(errno);
+        const trap::perms wantbare = {0660u, ""};
+        const trap::perms wantown = {0660u, ownacl};
+        ASSERT_EQ(permsof(bare.c_str()), wantbare);
+        ASSERT_EQ(permsof(own.c_str()), wantown);
+        for (const std::string& name : {bare, own}) {
+            SCOPED_TRACE(name);
+            const trap::perms want = permsof(name.c_str());
+            EXPECT_TRUE(filereplace(name.c_str(), "new\n", false));
+            expectway(false);
+            EXPECT_EQ(get(name.c_str()), "new\n");
+            EXPECT_EQ(permsof(name.c_str()), want);
+            expectnamings(want, true);
+        }
+
+        // An ACL the system refuses to give: the old file stays whole.
+        trap::when = trap::moment::aclrefused;
+        EXPECT_FALSE(filereplace(own.c_str(), "refused\n", false));
+        const bool refused = trap::when == trap::moment::none;
+        trap::when = trap::moment::none;
+        EXPECT_TRUE(refused) << "the ACL was never given";
+        EXPECT_EQ(get(own.c_str()), "new\n");
+        EXPECT_EQ(permsof(own.c_str()), wantown);
+        EXPECT_EQ(testsupport::listDir(f.name),
+                  (std::vector<std::string>{"bare", "missing", "new", "own",
+                                            "plain"}));
+        trap::namings.clear();
+    }
 }
 
 // A run as root leaves the navigator's files the navigator's: the new file
@@ -797,7 +945,10 @@ TEST_F(FileNames, FifoExchangedUnderTheNameIsNeverOpened)
 // links. None is read through; the runner's own link at the name is
 // replaced or removed as any link of the runner's (its target stays as it
 // was), another user's is neither. The same chains built of the runner's
-// own links are read.
+// own links are read, and so are those through root's links (a folder link
+// of root's on the way, as /home -> var/home, a chain ending in root's link,
+// root's link under the name), which the runner may also replace and
+// remove. As root the other user is an ordinary one; as that user, a third.
 TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "laying another user's link needs root";
@@ -805,7 +956,8 @@ TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
     struct chain {
         const char* name;
         bool read;     // read through to the secret
-        bool replaced; // the name is the runner's link: replaced and removed
+        bool replaced; // the name is the runner's or root's link: replaced
+                       // and removed
     };
     const chain chains[] = {
         {"theirs", false, false},   // another user's link to the secret
@@ -817,6 +969,11 @@ TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
         {"mine", true, true},       // own link -> secret
         {"viamine", true, true},    // own link -> mydir/rec
         {"viamyabs", true, true},   // own link -> /.../mydir/./rec
+        {"roots", true, true},      // root's link -> secret
+        {"viaroot", true, true},    // own link -> /.../rootdir/rootrec,
+                                    // root's links rootdir -> vault and
+                                    // vault/rootrec -> rec
+        {"viarootrel", true, true}, // own link -> rootdir/rec
     };
     alsoasuser(
         [&] {
@@ -847,13 +1004,14 @@ TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
             EXPECT_EQ(get("secret"), secret);
             EXPECT_EQ(get("vault/rec"), secret);
             EXPECT_EQ(modeof("vault/rec"), 0600u);
-            EXPECT_EQ(
-                testsupport::listDir("."),
-                (std::vector<std::string>{"mychain", "mydir", "secret",
-                                          "theirdir", "theirs", "vault"}));
+            EXPECT_EQ(testsupport::listDir("."),
+                      (std::vector<std::string>{"mychain", "mydir", "rootdir",
+                                                "secret", "theirdir", "theirs",
+                                                "vault"}));
         },
         [&](uid_t runner) {
-            const uid_t other = runner == 0 ? nobody : 0;
+            // Another user than the runner, and not root.
+            const uid_t other = runner == 0 ? nobody : nobody - 1;
             char here[4096];
             ASSERT_NE(::getcwd(here, sizeof here), nullptr);
             const std::string abs = here;
@@ -882,7 +1040,159 @@ TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
             link("vault", "mydir", runner);
             link("mydir/rec", "viamine", runner);
             link(abs + "//mydir/./rec", "viamyabs", runner);
+            link("secret", "roots", 0);
+            link("vault", "rootdir", 0);
+            link("rec", "vault/rootrec", 0);
+            link(abs + "/rootdir/rootrec", "viaroot", runner);
+            link("rootdir/rec", "viarootrel", runner);
         });
+}
+
+// Where /proc is missing, a file is opened by its name in the folder where
+// it was looked at, no link followed: another user's link to a FIFO put
+// under the name between the look and the open (as root) leads nowhere, the
+// FIFO is never opened and the link is not replaced. Otherwise files are
+// read and replaced as always.
+TEST_F(FileNames, WithoutProcALinkSwappedInBeforeTheOpenIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "laying another user's link needs root";
+    struct noproc {
+        noproc() { filetestnoproc(true); }
+        ~noproc() { filetestnoproc(false); }
+    } const withoutproc;
+    put("rec", "old\n", 0644);
+    EXPECT_EQ(get("rec"), "old\n");
+    EXPECT_TRUE(filereplace("rec", "new\n", false));
+    EXPECT_EQ(get("rec"), "new\n");
+    EXPECT_TRUE(filereplace("rec", "new\n", false)); // holds it already
+
+    ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+    const int in = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(::inotify_add_watch(in, "fifo", IN_OPEN), 0);
+    const std::function<bool()> steps[] = {
+        [] {
+            std::string t;
+            return filereadall("rec", t, 100) == fileread::read;
+        },
+        [] { return filereplace("rec", "newer\n", false); },
+    };
+    for (const auto& step : steps) {
+        put("rec", "old\n", 0644);
+        ASSERT_EQ(::symlink("fifo", "swap"), 0);
+        ASSERT_EQ(::lchown("swap", nobody, nobody), 0);
+        trap::action = [] { ::rename("swap", "rec"); };
+        trap::when = trap::moment::beforeopen;
+        EXPECT_FALSE(step());
+        EXPECT_EQ(trap::when, trap::moment::none) << "no open by name";
+        trap::when = trap::moment::none;
+        struct stat st;
+        ASSERT_EQ(::lstat("rec", &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(::unlink("rec"), 0);
+    }
+    char events[4096];
+    EXPECT_LT(::read(in, events, sizeof events), 0) << "the FIFO was opened";
+    ::close(in);
+    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"fifo"});
+}
+
+// The number of descriptors this process has open.
+int openfds()
+{
+    return static_cast<int>(testsupport::listDir("/proc/self/fd").size());
+}
+
+// The walk through the runner's own links reads exactly where the system's
+// own path resolution (open(2)) reaches a regular file, the same file, and
+// leaves no descriptor open: ".", "..", ".." right after a followed link
+// (it leaves the link's target, not the link's folder), repeated slashes, a
+// trailing slash on a file, a folder and links to them, an absolute target,
+// a path longer than PATH_MAX once its links are expanded, a component
+// longer than NAME_MAX, a loop, a file in the middle of a path, and 40 and
+// 41 links, folder and file links mixed (the system follows 40).
+TEST_F(FileNames, WalkReadsWhatTheSystemOpens)
+{
+    alsoasuser([] {
+        char here[4096];
+        ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+        ASSERT_EQ(::mkdir("sub", 0755), 0);
+        ASSERT_EQ(::mkdir("sub/deep", 0755), 0);
+        put("f", "top\n", 0644);
+        put("sub/f", "sub\n", 0644);
+        put("sub/deep/f", "deep\n", 0644);
+        struct lay {
+            const char* name;
+            std::string target;
+        };
+        std::string dots; // "././././" ... : 4000 characters
+        while (dots.size() < 4000) dots += "./";
+        const std::vector<lay> links = {
+            {"dl", "sub/deep"},
+            {"fl", "f"},
+            {"dot", "./sub/./f"},
+            {"dotdot", "sub/deep/../f"},
+            {"afterlink", "dl/../f"},
+            {"slashes", "sub//deep///f"},
+            {"fileslash", "f/"},
+            {"dirslash", "sub/"},
+            {"linkslash", "fl/"},
+            {"dirlinkslash", "dl/"},
+            {"absolute", std::string(here) + "/sub/deep/f"},
+            {"long1", dots + "long2"},
+            {"long2", dots + "sub/f"},
+            {"longname", std::string(300, 'n')},
+            {"loopa", "loopb"},
+            {"loopb", "loopa"},
+            {"notdir", "f/f"},
+            {"d0", "."},
+        };
+        for (const lay& l : links)
+            ASSERT_EQ(::symlink(l.target.c_str(), l.name), 0) << l.name;
+        // c1 -> d0/c2 -> ... -> d0/c20 -> fl -> f: 40 links from c1, 41
+        // from c0.
+        for (int i = 1; i < 20; ++i) {
+            const std::string target = "d0/c" + std::to_string(i + 1);
+            const std::string name = "c" + std::to_string(i);
+            ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+        }
+        ASSERT_EQ(::symlink("fl", "c20"), 0);
+        ASSERT_EQ(::symlink("c1", "c0"), 0);
+
+        struct row {
+            const char* name;
+            const char* text; // what is read; "": nothing
+        } const rows[] = {
+            {"dot", "sub\n"},       {"dotdot", "sub\n"},
+            {"afterlink", "sub\n"}, {"slashes", "deep\n"},
+            {"fileslash", ""},      {"dirslash", ""},
+            {"linkslash", ""},      {"dirlinkslash", ""},
+            {"dl/f", "deep\n"},     {"absolute", "deep\n"},
+            {"long1", "sub\n"},     {"longname", ""},
+            {"loopa", ""},          {"notdir", ""},
+            {"c1", "top\n"},        {"c0", ""},
+        };
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.name);
+            std::string system;
+            const int fd = ::open(r.name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            struct stat st;
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+                char buf[64];
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n > 0) system.assign(buf, static_cast<size_t>(n));
+            }
+            if (fd >= 0) ::close(fd);
+            EXPECT_EQ(system, r.text) << "the system reads otherwise";
+            const int before = openfds();
+            std::string got;
+            const fileread res = filereadall(r.name, got, 100);
+            EXPECT_EQ(openfds(), before) << "a descriptor left open";
+            EXPECT_EQ(res == fileread::read, !system.empty());
+            EXPECT_EQ(got, system);
+        }
+    });
 }
 
 } // namespace
