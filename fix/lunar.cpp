@@ -27,8 +27,12 @@ const double runaway = 12.0;
 // day, whatever time was entered.
 const double maxhours = 1.0e6;
 // The side of the second body is read from the change of the computed
-// distance over this many minutes after the time of the sights.
+// distance over this many minutes after the time of the sights, or before
+// it where the minute field cannot hold that many more.
 const int trendminutes = 10;
+// The warning flag for the places of that trend: a computation the navigator
+// does not see prints no range warning from the Moon's series.
+const bool trendwarns = false;
 
 // The instant of the places of a lunar pass: the date of the sight and the
 // time in work.
@@ -72,7 +76,7 @@ int sideofbody(const fixstate& s, const ldinstant& at)
     const bool later = at.minute <= INT_MAX - trendminutes;
     ldinstant other = at;
     other.minute += later ? trendminutes : -trendminutes;
-    const double dist = placesat(s, other, false).dist;
+    const double dist = placesat(s, other, trendwarns).dist;
     const bool shrinks = later ? dist < s.lunar.ldtrue : s.lunar.ldtrue < dist;
     return shrinks ? 1 : -1;
 }

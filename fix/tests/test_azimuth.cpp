@@ -4,6 +4,7 @@
 // at the azimuths wanted, and reads the altitudes found there.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -235,7 +236,13 @@ TEST(SideOfTheSecondBody, OfferedFromTheEphemerisLeadsToTheTruth)
     // rule, which is wrong for some rows), azimuths on both sides of north,
     // right ascensions on both sides of 0. The distance of every row changes
     // by at least 0.3 degree an hour: where it hardly changes, a lunar
-    // distance cannot give the time closely.
+    // distance cannot give the time closely. A row with `farhours` enters
+    // the same instant with that many hours turned into minutes: hour
+    // h - farhours, minute (mi - 4) + 60 * farhours. Its minute lies within
+    // ten of the largest whole number, so the trend of the distance is taken
+    // over the ten minutes before the sights; the side offered must be the
+    // one offered for the same instant with the minutes carried into the
+    // hours.
     struct row {
         int y, mo, d, h, mi;
         double lat, lon;
@@ -243,6 +250,7 @@ TEST(SideOfTheSecondBody, OfferedFromTheEphemerisLeadsToTheTruth)
         int side;   // +1 EAST, -1 WEST
         int azrule; // sign of zn(Moon) - zn(body)
         bool aznorth, razero;
+        int farhours = 0;
     } const rows[] = {
         {2021, 3, 16, 17, 11, 46.426, 18.535, 5, 0, 1, 1, false, false},
         {2004, 5, 26, 4, 21, 44.196, 134.986, 7, 0, -1, -1, false, false},
@@ -254,11 +262,16 @@ TEST(SideOfTheSecondBody, OfferedFromTheEphemerisLeadsToTheTruth)
         {2012, 6, 16, 9, 12, -10.184, 30.322, 0, 0, 1, 1, true, false},
         {2019, 7, 20, 13, 46, -12.834, 165.092, 8, 11, 1, 1, false, true},
         {2028, 2, 28, 17, 51, -32.723, -35.972, 8, 7, -1, 1, false, true},
+        // The first row's instant entered as -35791377 h 2147483647 min
+        // (60 * 35791394 = 2147483640).
+        {2021, 3, 16, 17, 11, 46.426, 18.535, 5, 0, 1, 1, false, false,
+         35791394},
     };
     std::vector<std::string> scripts;
     for (const row& r : rows) {
         SCOPED_TRACE(std::to_string(r.y) + "-" + std::to_string(r.mo) + "-" +
-                     std::to_string(r.d));
+                     std::to_string(r.d) + " +" + std::to_string(r.farhours) +
+                     " h");
         const double dt = deltatime(r.y, 1);
         const bodyplace pm = placeof(2, 0, 1, dt, r.y, r.mo, r.d, r.h, r.mi, 0);
         const bodyplace p2 =
@@ -279,8 +292,9 @@ TEST(SideOfTheSecondBody, OfferedFromTheEphemerisLeadsToTheTruth)
         n.year = r.y;
         n.month = r.mo;
         n.day = r.d;
-        n.hour = r.h;
-        n.minute = r.mi - 4;
+        n.hour = r.h - r.farhours;
+        n.minute = (r.mi - 4) + 60 * r.farhours;
+        EXPECT_EQ(n.minute > INT_MAX - 10, r.farhours != 0);
         n.second = 0;
         setposition(n, r.lat + 0.1, r.lon - 0.1);
         n.body2 = r.body;
@@ -297,7 +311,8 @@ TEST(SideOfTheSecondBody, OfferedFromTheEphemerisLeadsToTheTruth)
     for (size_t i = 0; i < runs.size(); ++i) {
         const row& r = rows[i];
         SCOPED_TRACE(std::to_string(r.y) + "-" + std::to_string(r.mo) + "-" +
-                     std::to_string(r.d));
+                     std::to_string(r.d) + " +" + std::to_string(r.farhours) +
+                     " h");
         const session& run = runs[i];
         ASSERT_FALSE(run.timedout);
         EXPECT_EQ(run.code, 0);
