@@ -708,11 +708,12 @@ int giveacl(int fd, const std::string& acl)
 // permissions. A replacement gets exactly those of the replaced regular
 // file `old`: owner and group where the process may (a privileged run must
 // not take the navigator's files; an ordinary user's new file stays its
-// own, as with any replacement by rename), then the access ACL or none,
-// then all twelve mode bits. In this order each step leaves the earlier
-// ones as they are: a change of owner may clear the set-id bits, setting an
-// ACL rewrites the group bits, and the mode, last, rewrites the ACL's mask
-// to the same group bits. A new file (null) keeps what its creation with
+// own, as with any replacement by rename, but keeps the old group where the
+// user belongs to it), then the access ACL or none, then all twelve mode
+// bits. In this order each step leaves the earlier ones as they are: a
+// change of owner or group may clear the set-id bits, setting an ACL
+// rewrites the group bits, and the mode, last, rewrites the ACL's mask to
+// the same group bits. A new file (null) keeps what its creation with
 // 0666 gave it, as any new file in its folder; only an unnamed one outside
 // a folder with a default ACL is given 0666 less the umask, since kernels
 // before 6.0 leave the umask out of an unnamed file on a file system
@@ -728,7 +729,9 @@ int finalmode(const tempfile& t, const std::string& folder,
     struct stat st;
     if (::fstat(fd, &st) == 0 &&
         (st.st_uid != old->st.st_uid || st.st_gid != old->st.st_gid)) {
-        const bool given = ::fchown(fd, old->st.st_uid, old->st.st_gid) == 0;
+        const bool given =
+            ::fchown(fd, old->st.st_uid, old->st.st_gid) == 0 ||
+            ::fchown(fd, static_cast<uid_t>(-1), old->st.st_gid) == 0;
         static_cast<void>(given);
     }
     const int res = giveacl(fd, old->acl);
@@ -1008,6 +1011,8 @@ bool filereplace(const char* name, const std::string& text, bool durable)
     if (!folderwritable(folderof(name))) return false;
     sweepstray(name);
     if (old != nullptr) {
+        // Opened as the user the process runs as; a file it cannot open is
+        // not replaced.
         const int fd = openfile(p);
         if (fd < 0) return false;
         // A file that already holds the text is left as it is (forced to

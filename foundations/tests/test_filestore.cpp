@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -40,7 +41,8 @@ void PrintTo(filepath way, std::ostream* os) { *os << static_cast<int>(way); }
 // must meet the moment between two of its steps: a signal raised just after
 // a temporary name was made or just before a temporary file is renamed, a
 // temporary name taken by another process at the moment the module makes
-// it, an ACL that the system refuses to give, and an action of the test
+// it, an ACL that the system fails to read or refuses to give, and an
+// action of the test
 // just before a file is opened for reading by its name. Each trap fires
 // once. The permissions each temporary file has as it takes a name are
 // noted always.
@@ -52,6 +54,7 @@ enum class moment {
     aftermaking,
     beforerename,
     clash,
+    aclunreadable,
     aclrefused,
     beforeopen
 };
@@ -207,6 +210,16 @@ extern "C" int renameat2(int fromdir, const char* from, int todir,
         ::syscall(SYS_renameat2, fromdir, from, todir, to, flags));
 }
 
+extern "C" ssize_t fgetxattr(int fd, const char* name, void* value,
+                             size_t size) noexcept
+{
+    if (trap::firing(trap::moment::aclunreadable)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::syscall(SYS_fgetxattr, fd, name, value, size);
+}
+
 extern "C" int fsetxattr(int fd, const char* name, const void* value,
                          size_t size, int flags) noexcept
 {
@@ -242,6 +255,12 @@ mode_t modeof(const char* name)
     struct stat st;
     if (::lstat(name, &st) != 0) return 07777 + 1;
     return st.st_mode & 07777;
+}
+
+// The number of descriptors this process has open.
+int openfds()
+{
+    return static_cast<int>(testsupport::listDir("/proc/self/fd").size());
 }
 
 // True where a file descriptor can be linked into a folder directly
@@ -469,6 +488,27 @@ std::string accessacl(const char* name)
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
 }
 
+// The tags of ACL entries, and the id of an entry that names no one.
+enum : unsigned {
+    userobj = 0x01,
+    user = 0x02,
+    groupobj = 0x04,
+    mask = 0x10,
+    other = 0x20
+};
+const unsigned none = 0xffffffffu;
+
+// An access ACL of a file's own: u::rw, u:1000:rw, g::---, m::rw, o::---
+// (its mode shows 0660).
+std::string fileacl()
+{
+    return aclattr({{userobj, 6, none},
+                    {user, 6, 1000},
+                    {groupobj, 0, none},
+                    {mask, 6, none},
+                    {other, 0, none}});
+}
+
 // A file's permissions as a user sees them: mode bits and access ACL.
 trap::perms permsof(const char* name)
 {
@@ -498,6 +538,7 @@ TEST_P(FileStore, CreatesOnlyWhereNothingStands)
 {
     ::umask(027);
     trap::namings.clear();
+    const int fds = openfds();
     EXPECT_TRUE(filecreatenew("new", "abc\n", true));
     expectway(true);
     EXPECT_EQ(get("new"), "abc\n");
@@ -509,6 +550,7 @@ TEST_P(FileStore, CreatesOnlyWhereNothingStands)
     ASSERT_EQ(::mkfifo("fifo", 0666), 0);
     for (const char* name : {"new", "old", "dangling", "fifo"})
         EXPECT_FALSE(filecreatenew(name, "other\n", false)) << name;
+    EXPECT_EQ(openfds(), fds) << "a descriptor left open";
     EXPECT_EQ(get("new"), "abc\n");
     EXPECT_EQ(get("old"), "kept");
     EXPECT_EQ(testsupport::listDir("."),
@@ -517,10 +559,13 @@ TEST_P(FileStore, CreatesOnlyWhereNothingStands)
 
 TEST_P(FileStore, ReplaceKeepsThePermissionBits)
 {
-    // Each existing mode comes back exactly, 0666 included (a mode that a
-    // new file would not get under this umask), and the temporary file has
-    // it before it takes any name (0600 and 0660 among the modes).
-    for (mode_t mode : {0666u, 0644u, 0604u, 0755u, 0660u, 0600u}) {
+    // Each existing mode comes back exactly, 0666 and the set-id and sticky
+    // bits included (modes that a new file would not get under this umask),
+    // and the temporary file has it before it takes any name (0600 and 0660
+    // among the modes). No descriptor is left open.
+    const int fds = openfds();
+    for (mode_t mode :
+         {0666u, 0644u, 0604u, 0755u, 0660u, 0600u, 06755u, 02664u, 01666u}) {
         put("f", "old\n", mode);
         trap::namings.clear();
         EXPECT_TRUE(filereplace("f", "new text\n", false)) << mode;
@@ -539,6 +584,7 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
     EXPECT_TRUE(filereplace("g", "x\n", true));
     EXPECT_EQ(get("g"), "x\n");
     EXPECT_EQ(testsupport::listDir("."), (std::vector<std::string>{"f", "g"}));
+    EXPECT_EQ(openfds(), fds) << "a descriptor left open";
 }
 
 // A written file's permissions are exactly those a plain creation with 0666
@@ -547,18 +593,10 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
 // every way of writing. Folders without ACLs, with a default ACL that names
 // a user, and with a default ACL that leaves the group and the others out
 // (umask 000: the system then ignores the umask); old files without an ACL
-// and with one of their own. A replaced file whose ACL the system refuses
-// to give stays whole.
+// and with one of their own. A replaced file whose ACL the system fails to
+// read or refuses to give stays whole.
 TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
 {
-    const unsigned none = 0xffffffffu;
-    enum : unsigned {
-        userobj = 0x01,
-        user = 0x02,
-        groupobj = 0x04,
-        mask = 0x10,
-        other = 0x20
-    };
     struct folder {
         const char* name;
         std::string defaultacl; // "": none
@@ -577,12 +615,7 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
          aclattr({{userobj, 6, none}, {groupobj, 0, none}, {other, 0, none}}),
          000},
     };
-    // u::rw, u:1000:rw, g::---, m::rw, o::--- (its mode shows 0660).
-    const std::string ownacl = aclattr({{userobj, 6, none},
-                                        {user, 6, 1000},
-                                        {groupobj, 0, none},
-                                        {mask, 6, none},
-                                        {other, 0, none}});
+    const std::string ownacl = fileacl();
     for (const folder& f : folders) {
         SCOPED_TRACE(f.name);
         ::umask(f.umask);
@@ -636,14 +669,18 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
             expectnamings(want, true);
         }
 
-        // An ACL the system refuses to give: the old file stays whole.
-        trap::when = trap::moment::aclrefused;
-        EXPECT_FALSE(filereplace(own.c_str(), "refused\n", false));
-        const bool refused = trap::when == trap::moment::none;
-        trap::when = trap::moment::none;
-        EXPECT_TRUE(refused) << "the ACL was never given";
-        EXPECT_EQ(get(own.c_str()), "new\n");
-        EXPECT_EQ(permsof(own.c_str()), wantown);
+        // An ACL the system fails to read or refuses to give: the old file
+        // stays whole.
+        for (trap::moment m :
+             {trap::moment::aclunreadable, trap::moment::aclrefused}) {
+            trap::when = m;
+            EXPECT_FALSE(filereplace(own.c_str(), "refused\n", false));
+            const bool fired = trap::when == trap::moment::none;
+            trap::when = trap::moment::none;
+            EXPECT_TRUE(fired) << "the ACL was never read or given";
+            EXPECT_EQ(get(own.c_str()), "new\n");
+            EXPECT_EQ(permsof(own.c_str()), wantown);
+        }
         EXPECT_EQ(testsupport::listDir(f.name),
                   (std::vector<std::string>{"bare", "missing", "new", "own",
                                             "plain"}));
@@ -652,20 +689,81 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
 }
 
 // A run as root leaves the navigator's files the navigator's: the new file
-// takes the old one's owner and group.
+// takes the old one's owner and group, and keeps the set-id and sticky bits
+// (which a change of owner clears) and an ACL of its own. An ordinary user
+// who replaces another user's file makes it the user's own, as any
+// replacement by rename, but keeps its group where the user belongs to it,
+// with the set-group-id bit.
 TEST_P(FileStore, ReplaceKeepsOwnerAndGroup)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "changing an owner needs root";
-    put("f", "old\n", 0640);
-    ASSERT_EQ(::chown("f", nobody, nobody), 0);
-    EXPECT_TRUE(filereplace("f", "new\n", true));
-    struct stat st;
-    ASSERT_EQ(::lstat("f", &st), 0);
-    EXPECT_EQ(st.st_uid, nobody);
-    EXPECT_EQ(st.st_gid, nobody);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(get("f"), "new\n");
-    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
+    struct kept {
+        mode_t mode;
+        bool acl; // with an ACL of its own
+    } const cases[] = {
+        {0640, false}, {06755, false}, {02660, true}, {01666, false}};
+    for (const kept& k : cases) {
+        SCOPED_TRACE(k.mode);
+        ::unlink("f");
+        put("f", "old\n", 0600);
+        const std::string acl = fileacl();
+        if (k.acl && ::setxattr("f", "system.posix_acl_access", acl.data(),
+                                acl.size(), 0) != 0)
+            continue; // a file system without ACLs: the modes suffice
+        ASSERT_EQ(::chown("f", nobody, nobody), 0);
+        ASSERT_EQ(::chmod("f", k.mode), 0);
+        const trap::perms want = permsof("f");
+        EXPECT_EQ(want.acl.empty(), !k.acl);
+        EXPECT_TRUE(filereplace("f", "new\n", true));
+        struct stat st;
+        ASSERT_EQ(::lstat("f", &st), 0);
+        EXPECT_EQ(st.st_uid, nobody);
+        EXPECT_EQ(st.st_gid, nobody);
+        EXPECT_EQ(permsof("f"), want);
+        EXPECT_EQ(get("f"), "new\n");
+        EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
+    }
+
+    // The user nobody, also of the group `crew`, in a folder of its own:
+    // root's file of that group and its own file of its own group.
+    const gid_t crew = 4242;
+    ASSERT_EQ(::chmod(".", 0711), 0);
+    ASSERT_EQ(::mkdir("user", 0755), 0);
+    ASSERT_EQ(::chown("user", nobody, nobody), 0);
+    put("user/crews", "old\n", 0600);
+    ASSERT_EQ(::chown("user/crews", 0, crew), 0);
+    ASSERT_EQ(::chmod("user/crews", 02664), 0);
+    put("user/own", "old\n", 0600);
+    ASSERT_EQ(::chown("user/own", nobody, nobody), 0);
+    ASSERT_EQ(::chmod("user/own", 02664), 0);
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const bool dropped = ::setgroups(1, &crew) == 0 &&
+                             ::setgid(nobody) == 0 && ::setuid(nobody) == 0 &&
+                             ::chdir("user") == 0;
+        ::_exit(dropped && filereplace("crews", "new\n", false) &&
+                        filereplace("own", "new\n", false)
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct who {
+        const char* name;
+        gid_t gid;
+    } const files[] = {{"user/crews", crew}, {"user/own", nobody}};
+    for (const who& w : files) {
+        SCOPED_TRACE(w.name);
+        struct stat st;
+        ASSERT_EQ(::lstat(w.name, &st), 0);
+        EXPECT_EQ(st.st_uid, nobody);
+        EXPECT_EQ(st.st_gid, w.gid);
+        EXPECT_EQ(st.st_mode & 07777, 02664u);
+        EXPECT_EQ(get(w.name), "new\n");
+    }
 }
 
 TEST_P(FileStore, ReplaceLeavesProtectedAndOddFilesAlone)
@@ -729,10 +827,12 @@ TEST_P(FileStore, RemoveTakesOnlyWhatItCouldReplace)
         ASSERT_EQ(::symlink("target", "link"), 0);
         ASSERT_EQ(::mkdir("folder", 0755), 0);
         ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+        const int fds = openfds();
         EXPECT_TRUE(fileremove("plain"));
         EXPECT_TRUE(fileremove("link"));
         for (const char* name : {"readonly", "folder", "fifo", "missing"})
             EXPECT_FALSE(fileremove(name)) << name;
+        EXPECT_EQ(openfds(), fds) << "a descriptor left open";
         EXPECT_EQ(get("target"), "precious\n");
         EXPECT_EQ(testsupport::listDir("."),
                   (std::vector<std::string>{"fifo", "folder", "readonly",
@@ -997,6 +1097,9 @@ TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
                 EXPECT_EQ(fileremove(c.name), c.replaced);
                 EXPECT_EQ(::lstat(c.name, &st) == 0, !c.replaced);
             }
+            // Root's link under the name is removed as the runner's own,
+            // its target left.
+            EXPECT_TRUE(fileremove("rootgone"));
             char target[64] = "";
             EXPECT_GT(::readlink("theirs", target, sizeof target - 1), 0);
             EXPECT_STREQ(target, "secret");
@@ -1041,6 +1144,7 @@ TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
             link("mydir/rec", "viamine", runner);
             link(abs + "//mydir/./rec", "viamyabs", runner);
             link("secret", "roots", 0);
+            link("secret", "rootgone", 0);
             link("vault", "rootdir", 0);
             link("rec", "vault/rootrec", 0);
             link(abs + "/rootdir/rootrec", "viaroot", runner);
@@ -1049,59 +1153,113 @@ TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
 }
 
 // Where /proc is missing, a file is opened by its name in the folder where
-// it was looked at, no link followed: another user's link to a FIFO put
-// under the name between the look and the open (as root) leads nowhere, the
-// FIFO is never opened and the link is not replaced. Otherwise files are
-// read and replaced as always.
-TEST_F(FileNames, WithoutProcALinkSwappedInBeforeTheOpenIsNotFollowed)
+// it was looked at (reached through links into other folders as anywhere),
+// with no link followed and without blocking, and read only when it is the
+// file looked at; the system's access check is asked of it the same way.
+// Whatever is put in its place between the look and the open is neither
+// read nor replaced, and no descriptor is left open: a link to a FIFO
+// (another user's, as root) is not followed, so the FIFO is never opened; a
+// FIFO itself is opened (the one exception) but never waited on; another
+// regular file is not the file looked at.
+TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "laying another user's link needs root";
     struct noproc {
         noproc() { filetestnoproc(true); }
         ~noproc() { filetestnoproc(false); }
     } const withoutproc;
-    put("rec", "old\n", 0644);
-    EXPECT_EQ(get("rec"), "old\n");
-    EXPECT_TRUE(filereplace("rec", "new\n", false));
-    EXPECT_EQ(get("rec"), "new\n");
-    EXPECT_TRUE(filereplace("rec", "new\n", false)); // holds it already
-
-    ASSERT_EQ(::mkfifo("fifo", 0666), 0);
-    const int in = ::inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(in, 0);
-    ASSERT_GE(::inotify_add_watch(in, "fifo", IN_OPEN), 0);
-    const std::function<bool()> steps[] = {
+    alsoasuser(
         [] {
-            std::string t;
-            return filereadall("rec", t, 100) == fileread::read;
-        },
-        [] { return filereplace("rec", "newer\n", false); },
-    };
-    for (const auto& step : steps) {
-        put("rec", "old\n", 0644);
-        ASSERT_EQ(::symlink("fifo", "swap"), 0);
-        ASSERT_EQ(::lchown("swap", nobody, nobody), 0);
-        trap::action = [] { ::rename("swap", "rec"); };
-        trap::when = trap::moment::beforeopen;
-        EXPECT_FALSE(step());
-        EXPECT_EQ(trap::when, trap::moment::none) << "no open by name";
-        trap::when = trap::moment::none;
-        struct stat st;
-        ASSERT_EQ(::lstat("rec", &st), 0);
-        EXPECT_TRUE(S_ISLNK(st.st_mode));
-        ASSERT_EQ(::unlink("rec"), 0);
-    }
-    char events[4096];
-    EXPECT_LT(::read(in, events, sizeof events), 0) << "the FIFO was opened";
-    ::close(in);
-    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"fifo"});
-}
+            const bool root = ::geteuid() == 0;
+            EXPECT_EQ(get("sub/rec"), "sub\n");
+            EXPECT_EQ(get("deep"), "sub\n"); // deep -> subl/rec, subl -> sub
+            put("rec", "old\n", 0644);
+            EXPECT_TRUE(filereplace("rec", "new\n", false));
+            EXPECT_EQ(get("rec"), "new\n");
+            EXPECT_TRUE(filereplace("rec", "new\n", false)); // holds it
+            // Root's file in the user's folder, beside a writable one of
+            // the same name in the working folder.
+            EXPECT_EQ(filereplace("sub/ro", "new\n", false), root);
+            EXPECT_EQ(get("sub/ro"), root ? "new\n" : "root's\n");
 
-// The number of descriptors this process has open.
-int openfds()
-{
-    return static_cast<int>(testsupport::listDir("/proc/self/fd").size());
+            ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+            const int in = ::inotify_init1(IN_NONBLOCK);
+            ASSERT_GE(in, 0);
+            ASSERT_GE(::inotify_add_watch(in, "fifo", IN_OPEN), 0);
+            enum { linktofifo, fifo, otherfile };
+            const std::function<bool()> steps[] = {
+                [] {
+                    std::string t;
+                    return filereadall("rec", t, 100) == fileread::read;
+                },
+                [] { return filereplace("rec", "newer\n", false); },
+            };
+            for (int kind : {linktofifo, fifo, otherfile}) {
+                for (const auto& step : steps) {
+                    SCOPED_TRACE(kind);
+                    put("rec", "old\n", 0644);
+                    if (kind == linktofifo) {
+                        ASSERT_EQ(::symlink("fifo", "swap"), 0);
+                        if (root) {
+                            ASSERT_EQ(::lchown("swap", nobody, nobody), 0);
+                        }
+                    } else if (kind == fifo) {
+                        ASSERT_EQ(::mkfifo("swap", 0666), 0);
+                    } else {
+                        put("swap", "other\n", 0644);
+                    }
+                    // In a child, which an open that waits would stop.
+                    std::fflush(stdout);
+                    const pid_t pid = ::fork();
+                    ASSERT_GE(pid, 0);
+                    if (pid == 0) {
+                        ::alarm(10);
+                        trap::action = [] { ::rename("swap", "rec"); };
+                        trap::when = trap::moment::beforeopen;
+                        const int before = openfds();
+                        const bool done = step();
+                        int code = 0;
+                        if (done)
+                            code = 1;
+                        else if (trap::when != trap::moment::none)
+                            code = 2;
+                        else if (openfds() != before)
+                            code = 3;
+                        ::_exit(code);
+                    }
+                    int status = 0;
+                    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                        << "status " << status
+                        << " (exit 1: read or replaced, 2: no open by name, "
+                           "3: a descriptor left open)";
+                    struct stat st;
+                    ASSERT_EQ(::lstat("rec", &st), 0);
+                    EXPECT_EQ(S_ISLNK(st.st_mode), kind == linktofifo);
+                    EXPECT_EQ(S_ISFIFO(st.st_mode), kind == fifo);
+                    if (kind == otherfile) {
+                        EXPECT_EQ(get("rec"), "other\n");
+                    }
+                    ASSERT_EQ(::unlink("rec"), 0);
+                }
+            }
+            char events[4096];
+            EXPECT_LT(::read(in, events, sizeof events), 0)
+                << "the FIFO behind the link was opened";
+            ::close(in);
+        },
+        [](uid_t runner) {
+            ASSERT_EQ(::mkdir("sub", 0755), 0);
+            ASSERT_EQ(::chown("sub", runner, runner), 0);
+            put("sub/rec", "sub\n", 0644);
+            ASSERT_EQ(::lchown("sub/rec", runner, runner), 0);
+            put("sub/ro", "root's\n", 0644);
+            put("ro", "writable\n", 0666);
+            ASSERT_EQ(::chown("ro", runner, runner), 0);
+            ASSERT_EQ(::symlink("sub", "subl"), 0);
+            ASSERT_EQ(::lchown("subl", runner, runner), 0);
+            ASSERT_EQ(::symlink("subl/rec", "deep"), 0);
+            ASSERT_EQ(::lchown("deep", runner, runner), 0);
+        });
 }
 
 // The walk through the runner's own links reads exactly where the system's
