@@ -674,7 +674,9 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
         for (trap::moment m :
              {trap::moment::aclunreadable, trap::moment::aclrefused}) {
             trap::when = m;
+            const int fds = openfds();
             EXPECT_FALSE(filereplace(own.c_str(), "refused\n", false));
+            EXPECT_EQ(openfds(), fds) << "a descriptor left open";
             const bool fired = trap::when == trap::moment::none;
             trap::when = trap::moment::none;
             EXPECT_TRUE(fired) << "the ACL was never read or given";
@@ -860,14 +862,16 @@ TEST_P(FileStore, FileSizeLimitFailsTheWriteOnly)
         struct rlimit lim = {64, 64};
         if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(3);
         const std::string big(1000, 'n');
+        const int fds = openfds();
         bool written = filereplace("f", big, false) ||
                        filereplace("g", big, false) ||
                        filecreatenew("h", big, false);
-        ::_exit(written ? 1 : 0);
+        ::_exit(written ? 1 : openfds() != fds ? 2 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << status << " (exit 1: written, 2: a descriptor left open)";
     EXPECT_EQ(get("f"), "old\n");
     EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
 }
@@ -1155,7 +1159,8 @@ TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
 // Where /proc is missing, a file is opened by its name in the folder where
 // it was looked at (reached through links into other folders as anywhere),
 // with no link followed and without blocking, and read only when it is the
-// file looked at; the system's access check is asked of it the same way.
+// file looked at; the system's access check is asked of it by its name in
+// that folder too.
 // Whatever is put in its place between the look and the open is neither
 // read nor replaced, and no descriptor is left open: a link to a FIFO
 // (another user's, as root) is not followed, so the FIFO is never opened; a
@@ -1177,9 +1182,13 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
             EXPECT_EQ(get("rec"), "new\n");
             EXPECT_TRUE(filereplace("rec", "new\n", false)); // holds it
             // Root's file in the user's folder, beside a writable one of
-            // the same name in the working folder.
-            EXPECT_EQ(filereplace("sub/ro", "new\n", false), root);
-            EXPECT_EQ(get("sub/ro"), root ? "new\n" : "root's\n");
+            // the same name in the working folder (where the suite runs as
+            // an ordinary user, it is that user's own).
+            struct stat ro;
+            ASSERT_EQ(::lstat("sub/ro", &ro), 0);
+            const bool mayreplace = root || ro.st_uid == ::geteuid();
+            EXPECT_EQ(filereplace("sub/ro", "new\n", false), mayreplace);
+            EXPECT_EQ(get("sub/ro"), mayreplace ? "new\n" : "root's\n");
 
             ASSERT_EQ(::mkfifo("fifo", 0666), 0);
             const int in = ::inotify_init1(IN_NONBLOCK);
