@@ -39,9 +39,9 @@
 // the replaced file's permissions: all twelve mode bits, owner and group
 // (where the process may), and its access ACL, or none where it had none;
 // its named temporary is created private (0600) until it has them. Where
-// the system refuses that ACL, the old file stays as it is and the write
-// fails. Temporary names are the target's name, ".tmp-" and six letters or
-// digits.
+// the system cannot read or refuses to give that ACL, the old file stays as
+// it is and the write fails. Temporary names are the target's name, ".tmp-" and
+// six letters or digits.
 //
 // The signals that ask a process to end (SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
 // SIGALRM, SIGTERM, SIGUSR1, SIGUSR2) remove a temporary name that is still
@@ -234,7 +234,7 @@ struct pathfd {
         part.clear();
     }
     // Records that the file was found under `name` in the folder `folder`,
-    // whose descriptor `p` takes over.
+    // whose descriptor this takes over.
     void foundin(int folder, const std::string& name)
     {
         dir = folder;
@@ -687,7 +687,9 @@ int readacl(int fd, std::string& acl)
             acl.resize(static_cast<size_t>(n));
             return 0;
         }
-        if (errno != ERANGE) return noacl(errno) ? 0 : errno;
+        const int e = errno;
+        acl.clear();
+        if (e != ERANGE) return noacl(e) ? 0 : e;
         // The ACL grew meanwhile: read it again.
     }
 }
