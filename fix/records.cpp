@@ -97,9 +97,12 @@ void headlines(std::string& out, int year, int month, int day,
     appendf(out, "%f %f \n", ic, eye);
 }
 
+// A file not written: the line of the run, and its cause on standard
+// error (once per cause in a run).
 void reportnotwritten(const char* name)
 {
     std::printf(" !!! file %s not written\n", name);
+    filereportcause(name, "not written");
 }
 
 // Writes a whole record file by a temporary file and a rename. `durable`
@@ -138,8 +141,11 @@ std::string text2(const fixstate& s, const sightrec& r, bool created)
     return t;
 }
 
+// A file that cannot be read: its line once a run, its cause on standard
+// error once per cause.
 void warnunreadable(bool& warned, const char* name)
 {
+    filereportcause(name, "not readable");
     if (warned) return;
     warned = true;
     std::printf(" !!! file %s not readable\n", name);
@@ -217,17 +223,23 @@ stage doreset(fixstate&)
     int c = resetchar();
     if (c == 'R' || c == 'r' || c == '1') {
         std::printf(" OK, + RESETTiNG files 0x1 and 0x2.txt\n");
-        if (!fileremove(file1))
+        if (!fileremove(file1)) {
             std::printf(" !!! file zuvuruve0x1.txt possibly PROTECTED\n");
-        if (!fileremove(file2))
+            filereportcause(file1, "not removed");
+        }
+        if (!fileremove(file2)) {
             std::printf(" !!! file zuvuruve0x2.txt possibly PROTECTED\n");
+            filereportcause(file2, "not removed");
+        }
         resetchar(); // the end of the answer line
         std::printf("  To RESET file 0x0 enter: '2' ) ==>");
         c = resetchar();
         if (c == 'X' || c == 'x' || c == '2') {
             std::printf(" OK, + RESETTiNG file 0x0.txt\n");
-            if (!fileremove(file0))
+            if (!fileremove(file0)) {
                 std::printf(" !!! file zuvuruve0x0.txt is WRITE PROTECTED\n");
+                filereportcause(file0, "not removed");
+            }
         } else {
             std::printf(" OK, - No RESET of file 0x0.txt\n");
         }

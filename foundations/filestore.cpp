@@ -85,6 +85,40 @@ const mode_t privatemode = S_IRUSR | S_IWUSR;
 const mode_t newfilemode = 0666;
 
 // ---------------------------------------------------------------------------
+// Causes of failure
+// ---------------------------------------------------------------------------
+// Every step returns 0 when done, the errno of a system call that failed,
+// or `refused` for a refusal of the module's own, whose words (and the
+// errno behind it, where there is one) wait in `ownwords`/`owndetail`.
+
+const int refused = -1;
+const char* ownwords = nullptr;
+int owndetail = 0;
+
+int refuse(const char* words, int detail = 0)
+{
+    ownwords = words;
+    owndetail = detail;
+    return refused;
+}
+
+// Why the last public call failed: nothing (`err` 0, `own` null) after one
+// that succeeded or found nothing under the name.
+struct failure {
+    const char* own = nullptr;
+    int err = 0;
+};
+failure lastfailure;
+
+// Records the outcome `res` of a public call and returns it.
+int settle(int res)
+{
+    lastfailure = res == refused ? failure{ownwords, owndetail}
+                                 : failure{nullptr, res};
+    return res;
+}
+
+// ---------------------------------------------------------------------------
 // Signals
 // ---------------------------------------------------------------------------
 
@@ -337,9 +371,9 @@ bool nextpart(std::string& rest, std::string& part)
 // from the link's own folder (or from the root for an absolute target). At
 // most `maxlinks` links in all. A folder that is not a link may belong to
 // anyone. 0 with `p` describing a file that is not a link, and the folder
-// it stands in; ENOENT when nothing at all stands under `name`; EACCES for
-// another user's link anywhere on the way; another errno for anything else
-// (ENOLINK for a link that leads nowhere).
+// it stands in; ENOENT when nothing at all stands under `name`; a refusal
+// for another user's link anywhere on the way and for a link that leads
+// nowhere; another errno for anything else.
 int lookfollowing(const char* name, pathfd& p)
 {
     p.reset();
@@ -362,12 +396,13 @@ int lookfollowing(const char* name, pathfd& p)
         const bool more = nextpart(rest, part);
         res = lookin(dir, part, p);
         if (res != 0) {
-            if (res == ENOENT && links > 0) res = ENOLINK;
+            if (res == ENOENT && links > 0)
+                res = refuse("a symbolic link on the way leads nowhere");
             break;
         }
         if (S_ISLNK(p.st.st_mode)) {
             if (!trustedlink(p.st)) {
-                res = EACCES;
+                res = refuse("another user's symbolic link on the way");
                 break;
             }
             if (links == maxlinks) {
@@ -409,53 +444,68 @@ int lookfollowing(const char* name, pathfd& p)
 // (`res` the result of the call through it): /proc is missing.
 bool noproc(int res) { return forcednoproc || (res < 0 && errno == ENOENT); }
 
-// Opens the regular file that `p` refers to for reading, through its entry
-// under /proc, so that it is exactly the file looked at (the name may lead
-// elsewhere by now). Where /proc is missing, by its name in the folder it
-// was found in, with no link followed and without blocking, and only when
-// that still is the same file. -1 where it cannot be opened.
-int openfile(const pathfd& p)
+// The words for a name that no longer leads to the file looked at.
+const char changedwords[] = "another file was put in its place meanwhile";
+
+// Opens the regular file that `p` refers to for reading, into `fd`,
+// through its entry under /proc, so that it is exactly the file looked at
+// (the name may lead elsewhere by now). Where /proc is missing, by its name
+// in the folder it was found in, with no link followed and without
+// blocking, and only when that still is the same file.
+int openfile(const pathfd& p, int& fd)
 {
-    int fd = forcednoproc
-                 ? -1
-                 : ::open(procpath(p.fd).text, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    fd = forcednoproc
+             ? -1
+             : ::open(procpath(p.fd).text, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (noproc(fd))
         fd =
             ::openat(p.dir, p.part.c_str(),
                      O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) return errno;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_dev != p.st.st_dev || st.st_ino != p.st.st_ino) {
+    int res = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (res == 0 && (!S_ISREG(st.st_mode) || st.st_dev != p.st.st_dev ||
+                     st.st_ino != p.st.st_ino))
+        res = refuse(changedwords);
+    if (res != 0) {
         ::close(fd);
-        return -1;
+        fd = -1;
     }
-    return fd;
+    return res;
 }
 
-// True when the existing regular file `p` may be replaced or removed: its
-// mode has a read and a write bit and the system grants both. Where /proc
-// is missing, the system is asked by its name in its folder, no link
-// followed.
-bool mayreplace(const pathfd& p)
+// Whether the existing regular file `p` may be replaced or removed: its
+// mode has a write bit and the system grants writing it to the user and
+// groups the process runs as (its effective ids, as for every other step),
+// so that a privileged run meets the refusals of its mode bits too. No read
+// is needed: a file its owner may only write is replaced as a shell would
+// write it. Where /proc is missing, the system is asked by the file's name
+// in its folder, no link followed. 0, or why not.
+int mayreplace(const pathfd& p)
 {
-    if ((p.st.st_mode & anyread) == 0 || (p.st.st_mode & anywrite) == 0)
-        return false;
-    const int res =
-        forcednoproc ? -1 : ::access(procpath(p.fd).text, R_OK | W_OK);
-    if (!noproc(res)) return res == 0;
-    return ::faccessat(p.dir, p.part.c_str(), R_OK | W_OK,
-                       AT_SYMLINK_NOFOLLOW) == 0;
+    if ((p.st.st_mode & anywrite) == 0) return EACCES;
+    const int res = forcednoproc ? -1
+                                 : ::faccessat(AT_FDCWD, procpath(p.fd).text,
+                                               W_OK, AT_EACCESS);
+    if (!noproc(res)) return res == 0 ? 0 : errno;
+    return ::faccessat(p.dir, p.part.c_str(), W_OK,
+                       AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
+               ? 0
+               : errno;
 }
 
-// A folder may receive new files when its mode has a write bit and the
-// system grants writing and searching it.
-bool folderwritable(const std::string& folder)
+// Whether the folder `folder` may receive new files: its mode has a write
+// bit and the system grants writing and searching it to the effective user
+// and groups. 0, or why not.
+int folderwritable(const std::string& folder)
 {
     struct stat st;
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return (st.st_mode & anywrite) != 0 &&
-           ::access(folder.c_str(), W_OK | X_OK) == 0;
+    if (::stat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    if ((st.st_mode & anywrite) == 0) return EACCES;
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0
+               ? 0
+               : errno;
 }
 
 // ---------------------------------------------------------------------------
@@ -657,14 +707,6 @@ mode_t currentumask()
     return mask;
 }
 
-// True where the folder `folder` has a default ACL, from which the system
-// takes the mode of a file created in it (the umask then plays no part).
-bool hasdefaultacl(const std::string& folder)
-{
-    return ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) >
-           0;
-}
-
 // The name of a file's access ACL among its extended attributes.
 const char accessaclname[] = "system.posix_acl_access";
 
@@ -672,17 +714,19 @@ const char accessaclname[] = "system.posix_acl_access";
 // the file system keeps none.
 bool noacl(int err) { return err == ENODATA || err == EOPNOTSUPP; }
 
-// Reads the access ACL of the open file `fd` into `acl`, as the system
-// stores it; "" where it has none. 0, or the errno of the failure.
-int readacl(int fd, std::string& acl)
+// Reads an access ACL, as the system stores it, through `get` (a getxattr
+// call of the file's kind, taking the buffer and its size) into `acl`; ""
+// where the file has none. 0, or the errno of the failure.
+template <class Get>
+int readaclwith(Get get, std::string& acl)
 {
     for (;;) {
         acl.clear();
-        const ssize_t size = ::fgetxattr(fd, accessaclname, nullptr, 0);
+        const ssize_t size = get(nullptr, 0);
         if (size < 0) return noacl(errno) ? 0 : errno;
         if (size == 0) return 0;
         acl.resize(static_cast<size_t>(size));
-        const ssize_t n = ::fgetxattr(fd, accessaclname, &acl[0], acl.size());
+        const ssize_t n = get(&acl[0], acl.size());
         if (n >= 0) {
             acl.resize(static_cast<size_t>(n));
             return 0;
@@ -694,34 +738,225 @@ int readacl(int fd, std::string& acl)
     }
 }
 
-// Gives the open file `fd` the access ACL `acl` ("": none, removing one it
-// may have inherited from its folder's default ACL).
-int giveacl(int fd, const std::string& acl)
+// Reads the access ACL of the open file `fd`.
+int readacl(int fd, std::string& acl)
 {
+    return readaclwith(
+        [fd](void* buf, size_t size) {
+            return ::fgetxattr(fd, accessaclname, buf, size);
+        },
+        acl);
+}
+
+// Reads the access ACL of the regular file `p`, found under `name`,
+// without opening it (reading an ACL takes no permission on the file):
+// through its entry under /proc, or where /proc is missing by its name, no
+// link followed, and only while the name still leads to that file. 0, or
+// why it cannot be read.
+int readoldacl(const pathfd& p, const char* name, std::string& acl)
+{
+    if (!forcednoproc) {
+        const procpath proc(p.fd);
+        const int res = readaclwith(
+            [&proc](void* buf, size_t size) {
+                return ::getxattr(proc.text, accessaclname, buf, size);
+            },
+            acl);
+        if (res != ENOENT) return res; // ENOENT: /proc is missing
+    }
+    int res = readaclwith(
+        [name](void* buf, size_t size) {
+            return ::lgetxattr(name, accessaclname, buf, size);
+        },
+        acl);
+    struct stat st;
+    if (res == 0 && (::lstat(name, &st) != 0 || st.st_dev != p.st.st_dev ||
+                     st.st_ino != p.st.st_ino))
+        res = refuse(changedwords);
+    return res;
+}
+
+// True where the folder `folder` has a default ACL, from which the system
+// takes the mode of a file created in it (the umask then plays no part).
+bool hasdefaultacl(const std::string& folder)
+{
+    return ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) >
+           0;
+}
+
+// True where the folder `folder` is known to have no default ACL, so that
+// a file created in it has no ACL of its own.
+bool nodefaultacl(const std::string& folder)
+{
+    return ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr,
+                      0) < 0 &&
+           noacl(errno);
+}
+
+// An access ACL as the system stores it: a version (2), then entries of a
+// tag, permission bits (read 4, write 2, execute 1) and an id, each field
+// little-endian.
+const size_t aclheader = 4, aclentrysize = 8;
+enum : unsigned {
+    aclownertag = 0x01, // the owner
+    aclusertag = 0x02,  // a named user
+    aclgrouptag = 0x04, // the owning group
+    aclnamedgrouptag = 0x08,
+    aclmasktag = 0x10, // the most any named entry or the owning group gets
+    aclothertag = 0x20,
+};
+
+unsigned aclfield(const std::string& acl, size_t at, int bytes)
+{
+    unsigned v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(acl[at + i]);
+    return v;
+}
+
+// Calls `each(tag, permbits, id, at)` for every entry of `acl`, where `at`
+// is the place of its permission bits.
+template <class Each>
+void foreachentry(const std::string& acl, Each each)
+{
+    for (size_t at = aclheader; at + aclentrysize <= acl.size();
+         at += aclentrysize)
+        each(aclfield(acl, at, 2), aclfield(acl, at + 2, 2),
+             aclfield(acl, at + 4, 4), at + 2);
+}
+
+// The permission bits of the first entry of `acl` with the tag `tag`; 7
+// where it has none.
+unsigned aclbits(const std::string& acl, unsigned tag)
+{
+    unsigned bits = 8;
+    foreachentry(acl, [&](unsigned t, unsigned perm, unsigned, size_t) {
+        if (t == tag && bits == 8) bits = perm & 7;
+    });
+    return bits == 8 ? 7 : bits;
+}
+
+// Narrows to `limit` (permission bits) the entries of `acl` with the tag
+// `tag` (and, where `id` is not -1, that id).
+void narrowentries(std::string& acl, unsigned tag, unsigned limit,
+                   unsigned id = ~0u)
+{
+    foreachentry(acl, [&](unsigned t, unsigned perm, unsigned i, size_t at) {
+        if (t != tag || (id != ~0u && i != id)) return;
+        acl[at] = static_cast<char>(perm & limit);
+    });
+}
+
+// The permissions a replacement gets: those of the replaced file, where
+// the process may keep its owner and group. Every user other than the
+// writer may do with the new file at most what the old one let them do.
+// Where the old group is not kept (the writer may not give it), the group
+// the file is in now gets no more than the old file gave everyone who was
+// not its owner (its others bits, and its group bits where they are fewer;
+// with an ACL, the owning-group entry likewise), the members of the old
+// group, now among the others, no more than its group bits, and the
+// set-group-ID bit goes. Where the old owner is not kept (a replacement by
+// another user makes the file the writer's), the old owner, now in the
+// group class or among the others, gets no more than the old owner bits
+// (with an ACL, a named entry for that user and the named groups, which
+// the old owner may belong to, likewise), and the set-user-ID bit goes.
+// Everything else stays exactly as it was.
+void narrowfor(const struct stat& now, const permissions& old, mode_t& mode,
+               std::string& acl)
+{
+    mode = old.st.st_mode & 07777;
+    acl = old.acl;
+    const unsigned ownerbits = (mode >> 6) & 7, otherbits = mode & 7;
+    // What the members of the owning group got: with an ACL its entry
+    // within the mask (the mode's group bits).
+    const unsigned groupbits =
+        (mode >> 3) & 7 & (acl.empty() ? 7 : aclbits(acl, aclgrouptag));
+    unsigned grouplimit = 7, otherlimit = 7;
+    if (now.st_gid != old.st.st_gid) {
+        grouplimit &= otherbits & groupbits;
+        otherlimit &= groupbits;
+        mode &= ~static_cast<mode_t>(S_ISGID);
+    }
+    if (now.st_uid != old.st.st_uid) {
+        grouplimit &= ownerbits;
+        otherlimit &= ownerbits;
+        mode &= ~static_cast<mode_t>(S_ISUID);
+        narrowentries(acl, aclusertag, ownerbits, old.st.st_uid);
+        narrowentries(acl, aclnamedgrouptag, ownerbits);
+    }
+    mode &= ~static_cast<mode_t>(07 & ~otherlimit);
+    narrowentries(acl, aclothertag, otherlimit);
+    // With an ACL the mode's group bits are its mask, which the named
+    // entries keep; the owning group is its own entry.
     if (acl.empty())
-        return ::fremovexattr(fd, accessaclname) == 0 || noacl(errno) ? 0
-                                                                      : errno;
-    return ::fsetxattr(fd, accessaclname, acl.data(), acl.size(), 0) == 0
-               ? 0
-               : errno;
+        mode &= ~static_cast<mode_t>((07 & ~grouplimit) << 3);
+    else
+        narrowentries(acl, aclgrouptag, grouplimit);
+}
+
+// True where the access ACL `acl` that a file took from its folder grants,
+// once the file has the mode `mode`, nobody more than the others bits of
+// that mode: each named user's and named group's entry, within the mask
+// that the mode's group bits become, stays within them. (The owner, the
+// owning group and the others get the mode's bits.) A named user or group
+// could be the group's or the owner's, who may have had more; they are
+// held to the others bits all the same.
+bool grantsnomore(const std::string& acl, mode_t mode)
+{
+    const unsigned maskbits = (mode >> 3) & 7, otherbits = mode & 7;
+    bool more = false;
+    foreachentry(acl, [&](unsigned tag, unsigned perm, unsigned, size_t) {
+        if (tag == aclusertag || tag == aclnamedgrouptag)
+            more = more || (perm & maskbits & ~otherbits) != 0;
+    });
+    return !more;
+}
+
+// Gives the temporary file `fd`, made in the folder `folder` and to have
+// the mode `mode`, the access ACL `acl`. An ACL the system refuses fails
+// the write. A file that is to have none loses any ACL it took from its
+// folder's default ACL; where it took none, nothing is asked of the system
+// (a file system that refuses to change ACLs then writes the file as it
+// writes any other), and where one cannot be removed, it stays if it gives
+// nobody more than the mode does; otherwise the write fails.
+int giveacl(int fd, const std::string& folder, mode_t mode,
+            const std::string& acl)
+{
+    if (!acl.empty()) {
+        if (::fsetxattr(fd, accessaclname, acl.data(), acl.size(), 0) == 0)
+            return 0;
+        return refuse("its ACL cannot be given", errno);
+    }
+    std::string taken;
+    const int readres = readacl(fd, taken);
+    if (readres == 0 && taken.empty()) return 0; // nothing to remove
+    if (::fremovexattr(fd, accessaclname) == 0) return 0;
+    const int e = errno;
+    if (noacl(e)) return 0;
+    const bool harmless =
+        readres == 0 ? grantsnomore(taken, mode) : nodefaultacl(folder);
+    if (harmless) return 0;
+    return refuse("the ACL its folder gives new files would open it to "
+                  "others and cannot be removed",
+                  e);
 }
 
 // Gives the temporary file `t`, made in the folder `folder`, its final
-// permissions. A replacement gets exactly those of the replaced regular
-// file `old`: owner and group where the process may (a privileged run must
-// not take the navigator's files; an ordinary user's new file stays its
-// own, as with any replacement by rename, but keeps the old group where the
-// user belongs to it), then the access ACL or none, then all twelve mode
-// bits. In this order each step leaves the earlier ones as they are: a
-// change of owner or group may clear the set-id bits, setting an ACL
-// rewrites the group bits, and the mode, last, rewrites the ACL's mask to
-// the same group bits. A new file (null) keeps what its creation with
-// 0666 gave it, as any new file in its folder; only an unnamed one outside
-// a folder with a default ACL is given 0666 less the umask, since kernels
-// before 6.0 leave the umask out of an unnamed file on a file system
-// without ACLs.
-int finalmode(const tempfile& t, const std::string& folder,
-              const permissions* old)
+// permissions: owner, group, access ACL and mode. A replacement gets those
+// of the replaced regular file `old` (see narrowfor): owner and group where
+// the process may (a privileged run must not take the navigator's files;
+// an ordinary user's new file stays its own, as with any replacement by
+// rename, but keeps the old group where the user belongs to it), then the
+// access ACL or none, then all twelve mode bits. In this order each step
+// leaves the earlier ones as they are: a change of owner or group may clear
+// the set-id bits, setting an ACL rewrites the group bits, and the mode,
+// last, rewrites the ACL's mask to the same group bits. A new file (null)
+// keeps what its creation with 0666 gave it, as any new file in its folder;
+// only an unnamed one outside a folder with a default ACL is given 0666
+// less the umask, since kernels before 6.0 leave the umask out of an
+// unnamed file on a file system without ACLs.
+int giveownermodeandacl(const tempfile& t, const std::string& folder,
+                        const permissions* old)
 {
     const int fd = t.fd;
     if (old == nullptr) {
@@ -729,20 +964,23 @@ int finalmode(const tempfile& t, const std::string& folder,
         return ::fchmod(fd, newfilemode & ~currentumask()) == 0 ? 0 : errno;
     }
     struct stat st;
-    if (::fstat(fd, &st) == 0 &&
-        (st.st_uid != old->st.st_uid || st.st_gid != old->st.st_gid)) {
+    if (::fstat(fd, &st) != 0) return errno;
+    if (st.st_uid != old->st.st_uid || st.st_gid != old->st.st_gid) {
         const bool given =
             ::fchown(fd, old->st.st_uid, old->st.st_gid) == 0 ||
             ::fchown(fd, static_cast<uid_t>(-1), old->st.st_gid) == 0;
-        static_cast<void>(given);
+        if (given && ::fstat(fd, &st) != 0) return errno;
     }
-    const int res = giveacl(fd, old->acl);
+    mode_t mode = 0;
+    std::string acl;
+    narrowfor(st, *old, mode, acl);
+    const int res = giveacl(fd, folder, mode, acl);
     if (res != 0) return res;
-    return ::fchmod(fd, old->st.st_mode & 07777) == 0 ? 0 : errno;
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
 // A temporary file holding `text` with its final permissions (see
-// finalmode), forced to the disk when `durable`: unnamed where the way
+// giveownermodeandacl), forced to the disk when `durable`: unnamed where the way
 // allows, else named. A named one is created as the new file would be, or
 // for a replacement private to its owner until it has the old file's
 // permissions.
@@ -756,7 +994,7 @@ int maketemp(const std::string& target, const std::string& text,
         res = opennamed(target, old != nullptr ? privatemode : newfilemode, t);
     if (res != 0) return res;
     res = writeall(t.fd, text);
-    if (res == 0) res = finalmode(t, folderof(target), old);
+    if (res == 0) res = giveownermodeandacl(t, folderof(target), old);
     if (res == 0 && durable && ::fsync(t.fd) != 0) res = errno;
     if (res != 0) droptemp(t);
     return res;
@@ -951,30 +1189,123 @@ void filetestnoproc(bool missing) { forcednoproc = missing; }
 
 filepath filelastpath() { return lastpath; }
 
-fileread filereadall(const char* name, std::string& text, size_t maxbytes)
+namespace {
+
+// Reads `name` whole (see filereadall): 0, ENOENT where nothing stands
+// under the name, else why it cannot be read.
+int readwhole(const char* name, std::string& text, size_t maxbytes)
 {
-    text.clear();
     // Nothing is opened before the name has shown a readable regular file.
     pathfd p;
-    const int res = lookfollowing(name, p);
-    if (res == ENOENT) return fileread::missing;
-    if (res != 0 || !S_ISREG(p.st.st_mode) || (p.st.st_mode & anyread) == 0)
-        return fileread::unreadable;
-    const int fd = openfile(p);
-    if (fd < 0) return fileread::unreadable;
+    int res = lookfollowing(name, p);
+    if (res != 0) return res;
+    if (!S_ISREG(p.st.st_mode)) return refuse("not a regular file");
+    if ((p.st.st_mode & anyread) == 0) return EACCES;
+    int fd = -1;
+    res = openfile(p, fd);
+    if (res != 0) return res;
     char buf[4096];
-    bool ok = true;
     while (text.size() < maxbytes) {
         size_t want = sizeof buf;
         if (maxbytes - text.size() < want) want = maxbytes - text.size();
         ssize_t n = ::read(fd, buf, want);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
+        if (n < 0) res = errno;
         if (n <= 0) break;
         text.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-    if (!ok) {
+    return res;
+}
+
+int createfile(const char* name, const std::string& text, bool durable)
+{
+    struct stat lst;
+    if (::lstat(name, &lst) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    const int res = folderwritable(folderof(name));
+    if (res != 0) return res;
+    sweepstray(name);
+    return createnew(name, text, durable);
+}
+
+// Whether what `p` describes, found under a name, may be replaced or
+// removed: a regular file that may be written (see mayreplace), or a
+// symbolic link of the effective user or of root. 0, or why not.
+int mayreplaceorremove(const pathfd& p)
+{
+    if (S_ISREG(p.st.st_mode)) return mayreplace(p);
+    if (trustedlink(p.st)) return 0;
+    if (S_ISLNK(p.st.st_mode)) return refuse("another user's symbolic link");
+    return refuse("not a regular file");
+}
+
+int replacename(const char* name, const std::string& text, bool durable)
+{
+    // An existing regular file hands on its permissions; a symbolic link of
+    // the effective user or of root is replaced, not followed, by a new
+    // file; anything else is left alone.
+    pathfd p;
+    int res = lookat(name, p);
+    const bool missing = res == ENOENT;
+    if (res != 0 && !missing) return res;
+    if (!missing) {
+        res = mayreplaceorremove(p);
+        if (res != 0) return res;
+    }
+    res = folderwritable(folderof(name));
+    if (res != 0) return res;
+    sweepstray(name);
+    if (missing || !S_ISREG(p.st.st_mode))
+        return replacefile(name, text, nullptr, missing, durable);
+
+    // A file that already holds the text is left as it is (forced to the
+    // disk when `durable`): the automatic run rewrites the same record many
+    // times over. It is opened as the user the process runs as; one that
+    // user may write but not read is not compared, only replaced.
+    int fd = -1;
+    res = openfile(p, fd);
+    if (res != 0 && res != EACCES) return res;
+    if (fd >= 0) {
+        const bool same = holds(fd, p.st, text, durable);
+        ::close(fd);
+        if (same) return 0;
+    }
+    // The new file gets the old one's permissions: an ACL that cannot be
+    // read leaves the file as it is.
+    permissions old;
+    old.st = p.st;
+    res = readoldacl(p, name, old.acl);
+    if (res == refused) return res;
+    if (res != 0) return refuse("its ACL cannot be read", res);
+    return replacefile(name, text, &old, false, durable);
+}
+
+int removename(const char* name)
+{
+    // The same rules as for a replacement: a regular file that may be
+    // replaced, or a symbolic link of the effective user or of root (the
+    // link goes, never its target), in a folder that may receive new files.
+    // Nothing else is removed.
+    pathfd p;
+    int res = lookat(name, p);
+    if (res == 0) res = mayreplaceorremove(p);
+    if (res == 0) res = folderwritable(folderof(name));
+    if (res == 0 && ::unlink(name) != 0) res = errno;
+    return res;
+}
+
+} // namespace
+
+fileread filereadall(const char* name, std::string& text, size_t maxbytes)
+{
+    text.clear();
+    const int res = readwhole(name, text, maxbytes);
+    if (res == ENOENT) {
+        settle(0);
+        return fileread::missing;
+    }
+    if (settle(res) != 0) {
         text.clear();
         return fileread::unreadable;
     }
@@ -983,66 +1314,40 @@ fileread filereadall(const char* name, std::string& text, size_t maxbytes)
 
 bool filecreatenew(const char* name, const std::string& text, bool durable)
 {
-    struct stat lst;
-    if (::lstat(name, &lst) == 0 || errno != ENOENT) return false;
-    if (!folderwritable(folderof(name))) return false;
-    sweepstray(name);
-    return createnew(name, text, durable) == 0;
+    return settle(createfile(name, text, durable)) == 0;
 }
 
 bool filereplace(const char* name, const std::string& text, bool durable)
 {
-    // An existing regular file hands on its permissions exactly; a symbolic
-    // link of the effective user or of root is replaced, not followed, by a
-    // new file; anything else is left alone.
-    pathfd p;
-    permissions kept;
-    const permissions* old = nullptr; // those of the regular file replaced
-    const int res = lookat(name, p);
-    const bool missing = res == ENOENT;
-    if (res != 0 && !missing) return false;
-    if (res == 0) {
-        if (S_ISREG(p.st.st_mode)) {
-            if (!mayreplace(p)) return false;
-            kept.st = p.st;
-            old = &kept;
-        } else if (!trustedlink(p.st)) {
-            return false;
-        }
-    }
-    if (!folderwritable(folderof(name))) return false;
-    sweepstray(name);
-    if (old != nullptr) {
-        // Opened as the user the process runs as; a file it cannot open is
-        // not replaced.
-        const int fd = openfile(p);
-        if (fd < 0) return false;
-        // A file that already holds the text is left as it is (forced to
-        // the disk when `durable`): the automatic run rewrites the same
-        // record many times over. Otherwise its access ACL goes to the new
-        // file; one that cannot be read leaves the file as it is.
-        const bool same = holds(fd, p.st, text, durable);
-        const int aclres = same ? 0 : readacl(fd, kept.acl);
-        ::close(fd);
-        if (same) return true;
-        if (aclres != 0) return false;
-    }
-    return replacefile(name, text, old, missing, durable) == 0;
+    return settle(replacename(name, text, durable)) == 0;
 }
 
 bool fileremove(const char* name)
 {
-    // The same rules as for a replacement: a regular file that may be
-    // replaced, or a symbolic link of the effective user or of root (the
-    // link goes, never its target), in a folder that may receive new files.
-    // Nothing else is removed.
-    pathfd p;
-    if (lookat(name, p) != 0) return false;
-    if (S_ISREG(p.st.st_mode)) {
-        if (!mayreplace(p)) return false;
-    } else if (!trustedlink(p.st)) {
-        return false;
-    }
-    if (!folderwritable(folderof(name))) return false;
-    return ::unlink(name) == 0;
+    const int res = removename(name);
+    // A missing name: nothing removed, and nothing that refused it.
+    settle(res == ENOENT ? 0 : res);
+    return res == 0;
+}
+
+std::string filelastcause()
+{
+    const failure f = lastfailure;
+    if (f.own == nullptr) return f.err == 0 ? "" : std::strerror(f.err);
+    std::string cause = f.own;
+    if (f.err != 0) cause += std::string(": ") + std::strerror(f.err);
+    return cause;
+}
+
+void filereportcause(const char* name, const char* what)
+{
+    const std::string cause = filelastcause();
+    if (cause.empty()) return;
+    // Once a file, outcome and cause in a run: the same refusal recurs at
+    // every pass of the automatic run.
+    static std::set<std::string> told;
+    const std::string line =
+        std::string("lunardist: ") + name + ": " + what + ": " + cause + "\n";
+    if (!told.insert(line).second) return;
+    (void)std::fputs(line.c_str(), stderr);
 }

@@ -304,6 +304,19 @@ bool filereplace(const char* name, const std::string& text, bool durable);
 // another user's link, a protected file or folder.
 bool fileremove(const char* name);
 
+// Why the last read, creation, replacement or removal failed: the system's
+// text for a system error ("Permission denied", "No space left on device"),
+// the module's own words for its own refusals ("not a regular file",
+// "another user's symbolic link on the way", "its ACL cannot be given: ..."
+// and so on). "" after one that succeeded, and where nothing stood under
+// the name (a missing file read or removed).
+std::string filelastcause();
+
+// Writes on standard error why the last call failed, as
+// "lunardist: <name>: <what>: <cause>", once per name, `what` and cause in
+// a run; nothing where filelastcause() is "".
+void filereportcause(const char* name, const char* what);
+
 // The ways new content reaches its name, in the order they are tried.
 enum class filepath {
     automatic,   // as in a run: the first way the system allows

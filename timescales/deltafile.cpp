@@ -78,9 +78,14 @@ double delta0x(int year)
     std::string text;
     fileread got = filereadall(deltatfile, text, maxfilebytes);
     if (got == fileread::missing) {
-        filecreatenew(deltatfile, defaultcontents(), true);
+        if (!filecreatenew(deltatfile, defaultcontents(), true))
+            filereportcause(deltatfile, "not written");
         got = filereadall(deltatfile, text, maxfilebytes);
     }
+    // A file that cannot be read is passed over; only standard error says
+    // why.
+    if (got == fileread::unreadable)
+        filereportcause(deltatfile, "not readable");
     if (got != fileread::read) return 0.0;
 
     // Row 0 and row 1 are fixed; the file's first pair goes to row 1 (its

@@ -286,6 +286,61 @@ TEST(FileSafety, FileSizeLimitFailsWritesOnly)
     EXPECT_TRUE(testsupport::listDir(w.path).empty());
 }
 
+// Every file that cannot be written or read says why on standard error,
+// once per file and cause in a run, however often the run meets it:
+// standard output keeps its lines as they were. A file it may not write, a
+// file-size limit, a FIFO under the name. A first run, and a reset that
+// finds nothing to remove, say nothing there.
+TEST(FileSafety, EveryRefusalSaysItsCauseOnce)
+{
+    auto run = [](const workdir& w, long sizelimit = -1) {
+        testsupport::ChildOptions o;
+        o.cwd = w.path;
+        o.captureErr = true;
+        o.fileSizeLimit = sizelimit;
+        return testsupport::runChild(LUNARDIST_EXE, {}, script::fullsession(),
+                                     o, 20);
+    };
+    const std::string tag = "lunardist: zuvuruve0x";
+    {
+        workdir w;
+        session first = run(w);
+        EXPECT_EQ(first.code, 0);
+        EXPECT_EQ(first.err, "");
+        ASSERT_EQ(::chmod(w.file("zuvuruve0x1.txt").c_str(), 0444), 0);
+        session r = run(w);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_GT(countof(r.out, " !!! file zuvuruve0x1.txt not written\n"), 1);
+        EXPECT_EQ(r.err, tag + "1.txt: not written: Permission denied\n");
+    }
+    {
+        workdir w;
+        session r = run(w, 16);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, tag + "0.txt: not written: File too large\n" + tag +
+                             "1.txt: not written: File too large\n" + tag +
+                             "2.txt: not written: File too large\n");
+    }
+    {
+        workdir w;
+        ASSERT_EQ(::mkfifo(w.file("zuvuruve0x1.txt").c_str(), 0666), 0);
+        session r = run(w);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, tag + "1.txt: not readable: not a regular file\n" +
+                             tag + "1.txt: not written: not a regular file\n");
+    }
+    {
+        workdir w;
+        testsupport::ChildOptions o;
+        o.cwd = w.path;
+        o.captureErr = true;
+        session r = testsupport::runChild(LUNARDIST_EXE, {}, "1\n\n2\n\n\n9\n",
+                                          o, 20);
+        EXPECT_TRUE(has(r.out, " !!! file zuvuruve0x1.txt possibly PROTECTED"));
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 } // namespace
 
 namespace {

@@ -42,11 +42,11 @@ void PrintTo(filepath way, std::ostream* os) { *os << static_cast<int>(way); }
 // a temporary name was made or just before a temporary file is renamed, a
 // temporary name taken by another process at the moment the module makes
 // it, an ACL that the system fails to read or refuses to give, and an
-// action of the test
-// just before a file is opened for reading by its name. Each trap fires
-// once. The permissions each temporary file has as it takes a name are
-// noted always.
-// With no trap set each call is just the system call.
+// action of the test just before a file is opened for reading by its name.
+// Each trap fires once. A file system that refuses every change of an ACL,
+// or keeps none at all, lasts while it is set. The permissions each
+// temporary file has as it takes a name are noted always. With no trap set
+// each call is just the system call.
 namespace trap {
 
 enum class moment {
@@ -61,6 +61,16 @@ enum class moment {
 moment when = moment::none;
 int sig = 0;
 std::function<void()> action; // what happens at beforeopen
+
+// The file system's answer to every change of an ACL (0: as the system
+// does), and to every read of one (EOPNOTSUPP: a file system without
+// ACLs), as some FUSE and network file systems answer.
+int aclchange = 0;
+int aclread = 0;
+bool isacl(const char* name)
+{
+    return std::strncmp(name, "system.posix_acl_", 17) == 0;
+}
 
 // A file's permissions: its mode bits and its access ACL as the system
 // stores it ("" for none).
@@ -102,8 +112,8 @@ void note(int dir, const char* path, int flags, bool creation = false)
     struct stat st;
     if (::stat(proc.c_str(), &st) == 0) {
         char buf[256];
-        const ssize_t n = ::getxattr(proc.c_str(), "system.posix_acl_access",
-                                     buf, sizeof buf);
+        const ssize_t n = ::syscall(SYS_getxattr, proc.c_str(),
+                                    "system.posix_acl_access", buf, sizeof buf);
         namings.push_back(
             {creation,
              {st.st_mode & 07777,
@@ -210,25 +220,69 @@ extern "C" int renameat2(int fromdir, const char* from, int todir,
         ::syscall(SYS_renameat2, fromdir, from, todir, to, flags));
 }
 
-extern "C" ssize_t fgetxattr(int fd, const char* name, void* value,
-                             size_t size) noexcept
+// A read of an ACL, by descriptor, by name or by the name of a link: the
+// trap's answer, else the system's.
+namespace trap {
+ssize_t readingacl(const char* name)
 {
-    if (trap::firing(trap::moment::aclunreadable)) {
+    if (isacl(name) && firing(moment::aclunreadable)) {
         errno = EIO;
         return -1;
     }
+    if (isacl(name) && aclread != 0) {
+        errno = aclread;
+        return -1;
+    }
+    return 0;
+}
+int changingacl(const char* name, moment m = moment::none)
+{
+    if (isacl(name) && m != moment::none && firing(m)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const int refusal = aclread != 0 ? aclread : aclchange;
+    if (isacl(name) && refusal != 0) {
+        errno = refusal;
+        return -1;
+    }
+    return 0;
+}
+} // namespace trap
+
+extern "C" ssize_t fgetxattr(int fd, const char* name, void* value,
+                             size_t size) noexcept
+{
+    if (trap::readingacl(name) < 0) return -1;
     return ::syscall(SYS_fgetxattr, fd, name, value, size);
+}
+
+extern "C" ssize_t getxattr(const char* path, const char* name, void* value,
+                            size_t size) noexcept
+{
+    if (trap::readingacl(name) < 0) return -1;
+    return ::syscall(SYS_getxattr, path, name, value, size);
+}
+
+extern "C" ssize_t lgetxattr(const char* path, const char* name, void* value,
+                             size_t size) noexcept
+{
+    if (trap::readingacl(name) < 0) return -1;
+    return ::syscall(SYS_lgetxattr, path, name, value, size);
 }
 
 extern "C" int fsetxattr(int fd, const char* name, const void* value,
                          size_t size, int flags) noexcept
 {
-    if (trap::firing(trap::moment::aclrefused)) {
-        errno = ENOSPC;
-        return -1;
-    }
+    if (trap::changingacl(name, trap::moment::aclrefused) < 0) return -1;
     return static_cast<int>(
         ::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+
+extern "C" int fremovexattr(int fd, const char* name) noexcept
+{
+    if (trap::changingacl(name) < 0) return -1;
+    return static_cast<int>(::syscall(SYS_fremovexattr, fd, name));
 }
 
 namespace {
@@ -277,7 +331,9 @@ bool emptypathlinks()
 
 const uid_t nobody = testsupport::unprivilegedId;
 
-// A fresh folder as the working directory of a test, with umask 022.
+// A fresh folder as the working directory of a test, with umask 022. The
+// test, and each child process it starts through forkchild(), must end
+// with the descriptors it had at its start: the module leaves none open.
 class TestFolder {
 protected:
     void enter()
@@ -288,9 +344,11 @@ protected:
         ASSERT_NE(::getcwd(old, sizeof old), nullptr);
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         oldmask = ::umask(022);
+        fds = openfds();
     }
     void leave()
     {
+        EXPECT_EQ(openfds(), fds) << "a descriptor left open";
         ::umask(oldmask);
         ::chmod(dir.c_str(), 0700);
         EXPECT_EQ(::chdir(old), 0);
@@ -320,26 +378,45 @@ protected:
             ASSERT_EQ(::chdir(dir.c_str()), 0);
             if (::testing::Test::HasFatalFailure()) return;
         }
-        std::fflush(stdout);
-        pid_t pid = ::fork();
+        pid_t pid = forkchild();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             if (::chdir(sub.c_str()) != 0 || !testsupport::dropToUnprivileged())
                 ::_exit(3);
             body();
-            std::fflush(stdout);
-            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+            endchild(::testing::Test::HasFailure() ? 1 : 0);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "the same checks as an unprivileged user failed (status "
-            << status << ")";
+            << status << (status == leftopen << 8 ? ": a descriptor left open"
+                                                  : "")
+            << ")";
+    }
+
+    // Forks a child process of the test, which counts its descriptors from
+    // here on.
+    pid_t forkchild()
+    {
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid == 0) fds = openfds();
+        return pid;
+    }
+    // Ends a child process with the exit code `code`, or `leftopen` where
+    // all went well but a descriptor was left open.
+    static const int leftopen = 9;
+    [[noreturn]] void endchild(int code) const
+    {
+        std::fflush(stdout);
+        ::_exit(code == 0 && openfds() != fds ? leftopen : code);
     }
 
     std::string dir;
     char old[4096];
     mode_t oldmask = 022;
+    int fds = 0; // the descriptors open at the start
 };
 
 // The parameter chooses the way new content reaches its name (automatic:
@@ -538,7 +615,6 @@ TEST_P(FileStore, CreatesOnlyWhereNothingStands)
 {
     ::umask(027);
     trap::namings.clear();
-    const int fds = openfds();
     EXPECT_TRUE(filecreatenew("new", "abc\n", true));
     expectway(true);
     EXPECT_EQ(get("new"), "abc\n");
@@ -550,7 +626,6 @@ TEST_P(FileStore, CreatesOnlyWhereNothingStands)
     ASSERT_EQ(::mkfifo("fifo", 0666), 0);
     for (const char* name : {"new", "old", "dangling", "fifo"})
         EXPECT_FALSE(filecreatenew(name, "other\n", false)) << name;
-    EXPECT_EQ(openfds(), fds) << "a descriptor left open";
     EXPECT_EQ(get("new"), "abc\n");
     EXPECT_EQ(get("old"), "kept");
     EXPECT_EQ(testsupport::listDir("."),
@@ -562,8 +637,7 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
     // Each existing mode comes back exactly, 0666 and the set-id and sticky
     // bits included (modes that a new file would not get under this umask),
     // and the temporary file has it before it takes any name (0600 and 0660
-    // among the modes). No descriptor is left open.
-    const int fds = openfds();
+    // among the modes).
     for (mode_t mode :
          {0666u, 0644u, 0604u, 0755u, 0660u, 0600u, 06755u, 02664u, 01666u}) {
         put("f", "old\n", mode);
@@ -584,7 +658,6 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
     EXPECT_TRUE(filereplace("g", "x\n", true));
     EXPECT_EQ(get("g"), "x\n");
     EXPECT_EQ(testsupport::listDir("."), (std::vector<std::string>{"f", "g"}));
-    EXPECT_EQ(openfds(), fds) << "a descriptor left open";
 }
 
 // A written file's permissions are exactly those a plain creation with 0666
@@ -674,18 +747,63 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
         for (trap::moment m :
              {trap::moment::aclunreadable, trap::moment::aclrefused}) {
             trap::when = m;
-            const int fds = openfds();
             EXPECT_FALSE(filereplace(own.c_str(), "refused\n", false));
-            EXPECT_EQ(openfds(), fds) << "a descriptor left open";
             const bool fired = trap::when == trap::moment::none;
             trap::when = trap::moment::none;
             EXPECT_TRUE(fired) << "the ACL was never read or given";
             EXPECT_EQ(get(own.c_str()), "new\n");
             EXPECT_EQ(permsof(own.c_str()), wantown);
         }
+
+        // A file system that refuses every change of an ACL (EACCES, EPERM)
+        // or keeps none (EOPNOTSUPP to every ACL call): a file without an
+        // ACL is written with its permissions exact, for it has no ACL to
+        // give and its new file none to remove. Only where the folder's
+        // default ACL gives the new file an ACL naming a user (nobody, rw)
+        // whom the old file gave less (the 0660 file) does that ACL, which
+        // cannot be removed, keep the old file whole, with the cause; a
+        // 0666 file gave that user as much already and is written, the ACL
+        // staying. (A file system without ACLs has no default ACL either.)
+        const bool inherits = !plain.acl.empty();
+        const std::string open = in + "open";
+        auto withoutacl = [](const std::string& name, mode_t mode) {
+            put(name.c_str(), "old\n", mode);
+            ASSERT_TRUE(::removexattr(name.c_str(),
+                                      "system.posix_acl_access") == 0 ||
+                        errno == ENODATA);
+            ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+        };
+        struct refusal {
+            int change, read;
+        } const refusals[] = {{EACCES, 0}, {EPERM, 0}, {EOPNOTSUPP, EOPNOTSUPP}};
+        for (const refusal& r : refusals) {
+            SCOPED_TRACE(std::strerror(r.change));
+            if (r.read != 0 && inherits) continue;
+            withoutacl(bare, 0660);
+            withoutacl(open, 0666);
+            trap::aclchange = r.change;
+            trap::aclread = r.read;
+            const bool barewritten = filereplace(bare.c_str(), "new\n", false);
+            const std::string cause = filelastcause();
+            const bool openwritten = filereplace(open.c_str(), "new\n", false);
+            trap::aclchange = trap::aclread = 0;
+            EXPECT_EQ(barewritten, !inherits) << cause;
+            EXPECT_EQ(get(bare.c_str()), inherits ? "old\n" : "new\n");
+            EXPECT_EQ(permsof(bare.c_str()), wantbare);
+            if (inherits) {
+                EXPECT_EQ(cause,
+                          "the ACL its folder gives new files would open it to "
+                          "others and cannot be removed: " +
+                              std::string(std::strerror(r.change)));
+            }
+            EXPECT_TRUE(openwritten) << filelastcause();
+            EXPECT_EQ(get(open.c_str()), "new\n");
+            EXPECT_EQ(modeof(open.c_str()), 0666u);
+            EXPECT_EQ(accessacl(open.c_str()).empty(), !inherits);
+        }
         EXPECT_EQ(testsupport::listDir(f.name),
-                  (std::vector<std::string>{"bare", "missing", "new", "own",
-                                            "plain"}));
+                  (std::vector<std::string>{"bare", "missing", "new", "open",
+                                            "own", "plain"}));
         trap::namings.clear();
     }
 }
@@ -771,21 +889,28 @@ TEST_P(FileStore, ReplaceKeepsOwnerAndGroup)
 TEST_P(FileStore, ReplaceLeavesProtectedAndOddFilesAlone)
 {
     alsoasuser([] {
-        // Without a write bit or without a read bit (root included), a
-        // folder, a FIFO: nothing changes, nothing is left behind.
+        // Without a write bit (root included), a folder, a FIFO: nothing
+        // changes, nothing is left behind.
         put("readonly", "kept\n", 0444);
-        put("writeonly", "kept\n", 0200);
         ASSERT_EQ(::mkdir("folder", 0755), 0);
         ASSERT_EQ(::mkfifo("fifo", 0666), 0);
-        for (const char* name : {"readonly", "writeonly", "folder", "fifo"})
+        for (const char* name : {"readonly", "folder", "fifo"})
             EXPECT_FALSE(filereplace(name, "new\n", true)) << name;
         EXPECT_EQ(modeof("readonly"), 0444u);
         EXPECT_EQ(get("readonly"), "kept\n");
-        ASSERT_EQ(::chmod("writeonly", 0600), 0);
-        EXPECT_EQ(get("writeonly"), "kept\n");
+        // A file its owner may write but not read is replaced, as a shell
+        // writes it, and keeps its mode; it goes at a removal.
+        for (const char* text : {"new\n", "new\n", "newer\n"}) {
+            put("writeonly", "old\n", 0200);
+            EXPECT_TRUE(filereplace("writeonly", text, true)) << text;
+            EXPECT_EQ(modeof("writeonly"), 0200u);
+            ASSERT_EQ(::chmod("writeonly", 0600), 0);
+            EXPECT_EQ(get("writeonly"), text);
+        }
+        ASSERT_EQ(::chmod("writeonly", 0200), 0);
+        EXPECT_TRUE(fileremove("writeonly"));
         EXPECT_EQ(testsupport::listDir("."),
-                  (std::vector<std::string>{"fifo", "folder", "readonly",
-                                            "writeonly"}));
+                  (std::vector<std::string>{"fifo", "folder", "readonly"}));
     });
 }
 
@@ -829,12 +954,10 @@ TEST_P(FileStore, RemoveTakesOnlyWhatItCouldReplace)
         ASSERT_EQ(::symlink("target", "link"), 0);
         ASSERT_EQ(::mkdir("folder", 0755), 0);
         ASSERT_EQ(::mkfifo("fifo", 0666), 0);
-        const int fds = openfds();
         EXPECT_TRUE(fileremove("plain"));
         EXPECT_TRUE(fileremove("link"));
         for (const char* name : {"readonly", "folder", "fifo", "missing"})
             EXPECT_FALSE(fileremove(name)) << name;
-        EXPECT_EQ(openfds(), fds) << "a descriptor left open";
         EXPECT_EQ(get("target"), "precious\n");
         EXPECT_EQ(testsupport::listDir("."),
                   (std::vector<std::string>{"fifo", "folder", "readonly",
@@ -855,23 +978,22 @@ TEST_P(FileStore, RemoveTakesOnlyWhatItCouldReplace)
 TEST_P(FileStore, FileSizeLimitFailsTheWriteOnly)
 {
     put("f", "old\n", 0644);
-    std::fflush(stdout);
-    pid_t pid = ::fork();
+    pid_t pid = forkchild();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         struct rlimit lim = {64, 64};
         if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(3);
         const std::string big(1000, 'n');
-        const int fds = openfds();
         bool written = filereplace("f", big, false) ||
                        filereplace("g", big, false) ||
                        filecreatenew("h", big, false);
-        ::_exit(written ? 1 : openfds() != fds ? 2 : 0);
+        endchild(written ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << status << " (exit 1: written, 2: a descriptor left open)";
+        << status << " (exit 1: written, " << leftopen
+        << ": a descriptor left open)";
     EXPECT_EQ(get("f"), "old\n");
     EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
 }
@@ -1173,7 +1295,7 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
         ~noproc() { filetestnoproc(false); }
     } const withoutproc;
     alsoasuser(
-        [] {
+        [this] {
             const bool root = ::geteuid() == 0;
             EXPECT_EQ(get("sub/rec"), "sub\n");
             EXPECT_EQ(get("deep"), "sub\n"); // deep -> subl/rec, subl -> sub
@@ -1217,30 +1339,23 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
                         put("swap", "other\n", 0644);
                     }
                     // In a child, which an open that waits would stop.
-                    std::fflush(stdout);
-                    const pid_t pid = ::fork();
+                    const pid_t pid = forkchild();
                     ASSERT_GE(pid, 0);
                     if (pid == 0) {
                         ::alarm(10);
                         trap::action = [] { ::rename("swap", "rec"); };
                         trap::when = trap::moment::beforeopen;
-                        const int before = openfds();
                         const bool done = step();
-                        int code = 0;
-                        if (done)
-                            code = 1;
-                        else if (trap::when != trap::moment::none)
-                            code = 2;
-                        else if (openfds() != before)
-                            code = 3;
-                        ::_exit(code);
+                        endchild(done ? 1
+                                 : trap::when != trap::moment::none ? 2
+                                                                     : 0);
                     }
                     int status = 0;
                     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
                     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
                         << "status " << status
                         << " (exit 1: read or replaced, 2: no open by name, "
-                           "3: a descriptor left open)";
+                        << leftopen << ": a descriptor left open)";
                     struct stat st;
                     ASSERT_EQ(::lstat("rec", &st), 0);
                     EXPECT_EQ(S_ISLNK(st.st_mode), kind == linktofifo);
@@ -1352,10 +1467,8 @@ TEST_F(FileNames, WalkReadsWhatTheSystemOpens)
             }
             if (fd >= 0) ::close(fd);
             EXPECT_EQ(system, r.text) << "the system reads otherwise";
-            const int before = openfds();
             std::string got;
             const fileread res = filereadall(r.name, got, 100);
-            EXPECT_EQ(openfds(), before) << "a descriptor left open";
             EXPECT_EQ(res == fileread::read, !system.empty());
             EXPECT_EQ(got, system);
         }
@@ -1440,4 +1553,224 @@ TEST_P(FileStore, FirstWriteRemovesOnlyItsOwnStaleTemporaries)
     EXPECT_TRUE(filecreatenew(dt.c_str(), "table\n", false));
     EXPECT_EQ(modeof(dtstale.c_str()), 07777u + 1);
     EXPECT_EQ(get(dtcopy.c_str()), "a copy\n");
+}
+
+namespace {
+
+// What the user `uid` (of the group `gid` and the further groups `groups`)
+// may do with the file `name`, as the system answers an open(2) by that
+// user: 1 read, 2 write.
+int mayopen(const char* name, uid_t uid, gid_t gid,
+            const std::vector<gid_t>& groups)
+{
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 ||
+            ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(100);
+        int may = 0;
+        for (int way : {O_RDONLY, O_WRONLY}) {
+            const int fd = ::open(name, way | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                may |= way == O_RDONLY ? 1 : 2;
+                ::close(fd);
+            }
+        }
+        ::_exit(may);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// An ordinary user who replaces a file whose group it may not give (it is
+// not of that group), or another user's file (which becomes its own),
+// leaves nobody else able to do more with the new file than with the old:
+// the system's own answer, before and after, for a member of the old
+// group, of the writer's group, of both, the old owner and anyone else,
+// with the old file's others bits (or owner bits) as the most the new group
+// class (and, for the old owner, the others) may get. The set-id bit of an
+// owner or group not kept goes. Where owner and group are kept, all stays
+// exact; and the file is written every time.
+TEST_F(FileNames, NobodyGainsWhereOwnerOrGroupCannotBeKept)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "laying out owners and groups needs root";
+    const uid_t writer = nobody;
+    const gid_t crew = 4242;     // the writer's further group
+    const gid_t theirs = 4244;   // a group the writer is not of
+    const uid_t stranger = 4343; // another owner
+    struct layout {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool acl;      // with an ACL of its own (u:5003:rw, g::rw)
+        mode_t after;  // the new file's mode
+        gid_t aftergroup;
+    } const layouts[] = {
+        {writer, theirs, 0664, false, 0644, writer},
+        {writer, theirs, 0620, false, 0600, writer},
+        {writer, theirs, 02664, false, 0644, writer},
+        {writer, theirs, 0660, true, 0660, writer},
+        {stranger, crew, 0664, false, 0664, crew},
+        {stranger, crew, 04666, false, 0666, crew},
+        {stranger, theirs, 0646, false, 0644, writer},
+        {stranger, theirs, 0466, false, 0444, writer},
+        {writer, crew, 02664, false, 02664, crew},
+    };
+    struct identity {
+        const char* who;
+        uid_t uid; // 0: the old owner
+        gid_t gid;
+        std::vector<gid_t> groups;
+    } const identities[] = {
+        {"a member of the old group", 5001, 5001, {theirs, crew}},
+        {"a member of the writer's group", 5002, writer, {}},
+        {"a member of both groups", 5006, writer, {theirs}},
+        {"the old owner", 0, 5004, {}},
+        {"the named user", 5003, 5003, {}},
+        {"anyone else", 5005, 5005, {}},
+    };
+    ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    ASSERT_EQ(::mkdir("user", 0755), 0);
+    ASSERT_EQ(::chown("user", writer, writer), 0);
+    const std::string acl = aclattr({{userobj, 6, none},
+                                     {user, 6, 5003},
+                                     {groupobj, 6, none},
+                                     {mask, 6, none},
+                                     {other, 0, none}});
+    for (const layout& l : layouts) {
+        SCOPED_TRACE(std::to_string(l.owner) + ":" + std::to_string(l.group) +
+                     " " + std::to_string(l.mode) + (l.acl ? " with ACL" : ""));
+        ::unlink("user/rec");
+        put("user/rec", "old\n", 0600);
+        if (l.acl && ::setxattr("user/rec", "system.posix_acl_access",
+                                acl.data(), acl.size(), 0) != 0)
+            continue; // a file system without ACLs: the modes suffice
+        ASSERT_EQ(::chown("user/rec", l.owner, l.group), 0);
+        ASSERT_EQ(::chmod("user/rec", l.mode), 0);
+        std::vector<int> before;
+        for (const identity& i : identities)
+            before.push_back(mayopen("user/rec", i.uid ? i.uid : l.owner,
+                                     i.gid, i.groups));
+
+        const pid_t pid = forkchild();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const bool dropped = ::setgroups(1, &crew) == 0 &&
+                                 ::setgid(writer) == 0 &&
+                                 ::setuid(writer) == 0 && ::chdir("user") == 0;
+            endchild(dropped && filereplace("rec", "new\n", false) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(get("user/rec"), "new\n");
+        struct stat st;
+        ASSERT_EQ(::lstat("user/rec", &st), 0);
+        EXPECT_EQ(st.st_uid, writer);
+        EXPECT_EQ(st.st_gid, l.aftergroup);
+        EXPECT_EQ(st.st_mode & 07777, l.after);
+        for (size_t k = 0; k < before.size(); ++k) {
+            const identity& i = identities[k];
+            if (i.uid == 0 && l.owner == writer) continue; // the writer
+            const int after =
+                mayopen("user/rec", i.uid ? i.uid : l.owner, i.gid, i.groups);
+            ASSERT_GE(before[k], 0);
+            EXPECT_EQ(after & ~before[k], 0)
+                << i.who << " may now " << (after & ~before[k] & 2 ? "write" : "read");
+        }
+        if (l.acl) {
+            // The named user keeps exactly what it had.
+            EXPECT_EQ(mayopen("user/rec", 5003, 5003, {}), 3);
+        }
+    }
+}
+
+// Every decision is made for the user and groups the process runs as (its
+// effective ids), as the system makes each step: a run whose real user is
+// root but whose effective user and group are nobody's meets root's 0644
+// file in nobody's folder as a run that is nobody's throughout: neither
+// replaced nor removed.
+TEST_F(FileNames, DecisionsAreTheEffectiveUsers)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "changing ids needs root";
+    ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    ASSERT_EQ(::mkdir("user", 0755), 0);
+    ASSERT_EQ(::chown("user", nobody, nobody), 0);
+    put("user/rec", "root's\n", 0644);
+    for (bool realroot : {true, false}) {
+        SCOPED_TRACE(realroot ? "real user root" : "nobody throughout");
+        const pid_t pid = forkchild();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const uid_t real = realroot ? 0 : nobody;
+            const bool dropped =
+                ::setgroups(0, nullptr) == 0 &&
+                ::setresgid(real, nobody, real) == 0 &&
+                ::setresuid(real, nobody, real) == 0 && ::chdir("user") == 0;
+            if (!dropped) ::_exit(100);
+            int done = 0;
+            if (filereplace("rec", "new\n", false)) done |= 1;
+            if (fileremove("rec")) done |= 2;
+            // What the system lets this process do: create a file in its
+            // own folder, not write root's.
+            if (!filecreatenew("own", "x\n", false)) done |= 4;
+            endchild(done);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status
+            << " (exit 1: replaced, 2: removed, 4: no file of its own)";
+        EXPECT_EQ(get("user/rec"), "root's\n");
+        ::unlink("user/own");
+    }
+}
+
+// Each refusal names its cause: the system's text for a system error, the
+// module's own words for its own refusals; nothing after a success, after
+// reading or removing a missing name.
+TEST_F(FileNames, EachRefusalNamesItsCause)
+{
+    alsoasuser([] {
+        put("readonly", "kept\n", 0444);
+        put("noread", "kept\n", 0200);
+        put("plain", "x\n", 0644);
+        ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+        ASSERT_EQ(::mkdir("folder", 0755), 0);
+        ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
+        ASSERT_EQ(::mkdir("shut", 0755), 0);
+        put("shut/rec", "kept\n", 0644);
+        ASSERT_EQ(::chmod("shut", 0555), 0);
+        const std::string denied = std::strerror(EACCES);
+        struct row {
+            const char* what;
+            std::function<bool()> call;
+            bool done;
+            std::string cause;
+        } const rows[] = {
+            {"read a missing file", [] { std::string t; return filereadall("missing", t, 9) == fileread::read; }, false, ""},
+            {"read a FIFO", [] { std::string t; return filereadall("fifo", t, 9) == fileread::read; }, false, "not a regular file"},
+            {"read without a read bit", [] { std::string t; return filereadall("noread", t, 9) == fileread::read; }, false, denied},
+            {"read a dangling link", [] { std::string t; return filereadall("dangling", t, 9) == fileread::read; }, false, "a symbolic link on the way leads nowhere"},
+            {"read a file", [] { std::string t; return filereadall("plain", t, 9) == fileread::read; }, true, ""},
+            {"replace a read-only file", [] { return filereplace("readonly", "new\n", false); }, false, denied},
+            {"replace a folder", [] { return filereplace("folder", "new\n", false); }, false, "not a regular file"},
+            {"replace in a protected folder", [] { return filereplace("shut/rec", "new\n", false); }, false, denied},
+            {"create where a file stands", [] { return filecreatenew("plain", "new\n", false); }, false, std::strerror(EEXIST)},
+            {"remove a missing file", [] { return fileremove("missing"); }, false, ""},
+            {"remove a FIFO", [] { return fileremove("fifo"); }, false, "not a regular file"},
+            {"remove a file", [] { return fileremove("plain"); }, true, ""},
+        };
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.what);
+            EXPECT_EQ(r.call(), r.done);
+            EXPECT_EQ(filelastcause(), r.cause);
+        }
+        ASSERT_EQ(::chmod("shut", 0755), 0);
+    });
 }
