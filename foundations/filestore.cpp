@@ -4,44 +4,55 @@
 //
 // One rule for every file: only regular files are read or replaced, and
 // whether a file (or its folder) may be read or written is decided by its
-// own mode bits as well as by the system's access check, so a privileged
-// user meets the same refusals as anyone else.
+// own mode bits as well as by the system's access check for the user and
+// groups the process runs as (its effective ids, which every other step
+// uses too), so a privileged user meets the same refusals as anyone else.
+// Every failure keeps its cause: the errno of the system call that failed,
+// or the module's own words for its own refusals.
 //
 // A name is looked at through a descriptor that opens nothing (O_PATH), and
-// a file is opened for reading only through that descriptor (its entry
-// under /proc) once it has shown itself a regular file: a FIFO or a device
-// put under the name at any moment is never opened. (One put there in the
+// a file is opened for reading only through that descriptor (its entry under
+// /proc) once it has shown itself a regular file: a FIFO or a device put
+// under the name at any moment is never opened. (One put there in the
 // instant between the look and the final rename or removal goes as the file
 // it took the place of would have, still unopened: only someone who may
 // change the folder can do that, and they could remove it as well.) The one
 // exception is a system without /proc: there the file is opened by its name
 // in the folder where it was looked at, no link followed, without blocking,
-// and read only when it is still the file looked at, so a FIFO put in the
-// file's place at that very instant can be opened, though never waited on
-// and never read. A symbolic link is followed only where it belongs to the
-// user the process runs as or to root (who may change any file anyway):
-// under a name, each link of a chain, and each link in the folder part of a
-// link's target. Another user's link anywhere on that way counts as a file
-// that may not be read, and under a name as one that may be neither read nor
-// replaced, so that a privileged run never reads what a link laid by
-// someone else points at. The folder part of a name given to the module is
-// opened as it is given; the program gives bare names.
+// and read only when it is still the file looked at, so a FIFO or a device
+// node (which only root can make) put in the file's place at that very
+// instant can be opened, though never waited on and never read. A symbolic
+// link is followed only where it belongs to the user the process runs as or
+// to root (who may change any file anyway): under a name, each link of a
+// chain, and each link in the folder part of a link's target. Another user's
+// link anywhere on that way counts as a file that may not be read, and under
+// a name as one that may be neither read nor replaced, so that a privileged
+// run never reads what a link laid by someone else points at. The folder
+// part of a name given to the module is opened as it is given; the program
+// gives bare names.
 //
 // New content is written into an unnamed temporary file (O_TMPFILE) that
 // gets a name only just before the rename (a missing file gets its own name
 // at once), so a process killed while writing leaves nothing behind. Where
-// the file system has no unnamed temporary files, a named one is used. A
-// written file's permissions are exactly what they should be, and the
-// temporary has them before it takes any name, so it is never more open
-// than the file it becomes. A new file gets what a plain creation with 0666
-// gives in its folder (the mode less the umask, or the folder's default ACL
-// with its mask): both kinds of temporary are created so. A replacement gets
-// the replaced file's permissions: all twelve mode bits, owner and group
-// (where the process may), and its access ACL, or none where it had none;
-// its named temporary is created private (0600) until it has them. Where
-// the system cannot read or refuses to give that ACL, the old file stays as
-// it is and the write fails. Temporary names are the target's name, ".tmp-" and
-// six letters or digits.
+// the file system has no unnamed temporary files, a named one is used. The
+// temporary has its final permissions before it takes any name, so it is
+// never more open than the file it becomes. A new file gets what a plain
+// creation with 0666 gives in its folder (the mode less the umask, or the
+// folder's default ACL with its mask): both kinds of temporary are created
+// so. A replacement gets the replaced file's permissions: all twelve mode
+// bits, owner and group (where the process may), and its access ACL, or
+// none where it had none; where owner or group cannot be kept, narrowed so
+// that nobody but the writer may do more with it than with the old file
+// (see narrowfor). Its named temporary is created private (0600) until it
+// has them. A write is refused only where its result would let someone do
+// what the old file did not, or where the old file's permissions cannot be
+// read: where the system cannot read or refuses to give the old file's
+// ACL, or where an ACL the new file took from its folder grants more and
+// cannot be removed, the old file stays as it is and the write fails. A
+// step with nothing to do is not asked of the system (no ACL removed where
+// there is none), so a file system that refuses to change ACLs writes
+// other files as any program would. Temporary names are the target's name,
+// ".tmp-" and six letters or digits.
 //
 // The signals that ask a process to end (SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
 // SIGALRM, SIGTERM, SIGUSR1, SIGUSR2) remove a temporary name that is still
@@ -955,7 +966,7 @@ int giveacl(int fd, const std::string& folder, mode_t mode,
 // only an unnamed one outside a folder with a default ACL is given 0666
 // less the umask, since kernels before 6.0 leave the umask out of an
 // unnamed file on a file system without ACLs.
-int giveownermodeandacl(const tempfile& t, const std::string& folder,
+int giveownergroupaclmode(const tempfile& t, const std::string& folder,
                         const permissions* old)
 {
     const int fd = t.fd;
@@ -980,10 +991,10 @@ int giveownermodeandacl(const tempfile& t, const std::string& folder,
 }
 
 // A temporary file holding `text` with its final permissions (see
-// giveownermodeandacl), forced to the disk when `durable`: unnamed where the way
-// allows, else named. A named one is created as the new file would be, or
-// for a replacement private to its owner until it has the old file's
-// permissions.
+// giveownergroupaclmode), forced to the disk when `durable`: unnamed where
+// the way allows, else named. A named one is created as the new file
+// would be, or for a replacement private to its owner until it has the old
+// file's permissions.
 int maketemp(const std::string& target, const std::string& text,
              const permissions* old, bool durable, tempfile& t)
 {
@@ -994,7 +1005,7 @@ int maketemp(const std::string& target, const std::string& text,
         res = opennamed(target, old != nullptr ? privatemode : newfilemode, t);
     if (res != 0) return res;
     res = writeall(t.fd, text);
-    if (res == 0) res = giveownermodeandacl(t, folderof(target), old);
+    if (res == 0) res = giveownergroupaclmode(t, folderof(target), old);
     if (res == 0 && durable && ::fsync(t.fd) != 0) res = errno;
     if (res != 0) droptemp(t);
     return res;

@@ -238,12 +238,13 @@ int subiarr(texttab tab, int row, int col1, int col2);
 // regular files are read or written: a folder, FIFO or device under the name
 // counts as not readable and is not written, is never opened (not even when
 // it is put under the name while the module looks; on a system without
-// /proc, a FIFO put in the file's place at the very instant of the look can
-// be opened, without blocking, and is never read), and never blocks the
-// program. Whether a file may be read or written is decided by its own mode
-// bits (a read bit, for writing a read and a write bit; for a new file a
-// write bit of its folder) as well as by the system's access check, so a
-// privileged user meets the same refusals as anyone else. A symbolic link
+// /proc, a FIFO or a device node put in the file's place at the very
+// instant of the look can be opened, without blocking, and is never read),
+// and never blocks the program. Whether a file may be read or written is
+// decided by its own mode bits (a read bit, for writing a write bit; for a
+// new file a write bit of its folder) as well as by the system's access
+// check for the user and groups the process runs as (its effective ids),
+// so a privileged user meets the same refusals as anyone else. A symbolic link
 // counts only where it belongs to the user the process runs as (its
 // effective user) or to root, under a name and anywhere on the way to the
 // file it leads to (the folder part of a link's target included): another
@@ -285,11 +286,18 @@ bool filecreatenew(const char* name, const std::string& text, bool durable);
 // Replaces the file `name` by one holding `text`, through a temporary file
 // renamed into place, so the name holds the old or the new content whole at
 // every moment. The temporary file has its final permissions before it
-// takes any name. An existing regular file keeps its permissions exactly:
-// all twelve mode bits and its access ACL (or none where it had none), and,
-// where the process may, its owner and group (a privileged run leaves the
-// files their owner's); where the system refuses that ACL, nothing is
-// replaced. A symbolic link of the effective user or of root is replaced,
+// takes any name. An existing regular file that may be written (whether or
+// not it may be read) keeps its permissions: all twelve mode bits and its
+// access ACL (or none where it had none), and, where the process may, its
+// owner and group (a privileged run leaves the files their owner's). Where
+// owner or group cannot be kept, nobody but the writer may do more with the
+// new file than with the old one: the group class and the others are
+// narrowed to that, and the set-id bit of what is not kept goes. Nothing is
+// replaced where the old file's ACL cannot be read or given, or where an
+// ACL the new file takes from its folder would give someone more than the
+// old file did and cannot be removed; a file system that refuses to change
+// ACLs, or keeps none, replaces a file without one as any other. A
+// symbolic link of the effective user or of root is replaced,
 // not followed (another user's is refused); a missing file is created with
 // the permissions of filecreatenew. False (and nothing changed) when the
 // file may not or cannot be written; true once the new file stands under
@@ -297,7 +305,7 @@ bool filecreatenew(const char* name, const std::string& text, bool durable);
 bool filereplace(const char* name, const std::string& text, bool durable);
 
 // Removes the file `name` where it could also be replaced: a regular file
-// whose mode has a read and a write bit (and the system grants both), or a
+// whose mode has a write bit (and the system grants writing it), or a
 // symbolic link of the effective user or of root (the link, never its
 // target), in a folder that may receive new files. False, with nothing
 // removed, for anything else: a missing name, a folder, FIFO or device,

@@ -406,7 +406,7 @@ protected:
     }
     // Ends a child process with the exit code `code`, or `leftopen` where
     // all went well but a descriptor was left open.
-    static const int leftopen = 9;
+    static constexpr int leftopen = 9;
     [[noreturn]] void endchild(int code) const
     {
         std::fflush(stdout);
@@ -775,7 +775,8 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
         };
         struct refusal {
             int change, read;
-        } const refusals[] = {{EACCES, 0}, {EPERM, 0}, {EOPNOTSUPP, EOPNOTSUPP}};
+        } const refusals[] = {
+            {EACCES, 0}, {EPERM, 0}, {EOPNOTSUPP, EOPNOTSUPP}};
         for (const refusal& r : refusals) {
             SCOPED_TRACE(std::strerror(r.change));
             if (r.read != 0 && inherits) continue;
@@ -1303,6 +1304,11 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
             EXPECT_TRUE(filereplace("rec", "new\n", false));
             EXPECT_EQ(get("rec"), "new\n");
             EXPECT_TRUE(filereplace("rec", "new\n", false)); // holds it
+            // A file that may be written, not read: its ACL read by name.
+            put("wo", "old\n", 0200);
+            EXPECT_TRUE(filereplace("wo", "new\n", false));
+            EXPECT_EQ(modeof("wo"), 0200u);
+            ASSERT_EQ(::unlink("wo"), 0);
             // Root's file in the user's folder, beside a writable one of
             // the same name in the working folder (where the suite runs as
             // an ordinary user, it is that user's own).
@@ -1598,7 +1604,8 @@ int mayopen(const char* name, uid_t uid, gid_t gid,
 // exact; and the file is written every time.
 TEST_F(FileNames, NobodyGainsWhereOwnerOrGroupCannotBeKept)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << "laying out owners and groups needs root";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "laying out owners and groups needs root";
     const uid_t writer = nobody;
     const gid_t crew = 4242;     // the writer's further group
     const gid_t theirs = 4244;   // a group the writer is not of
@@ -1681,7 +1688,8 @@ TEST_F(FileNames, NobodyGainsWhereOwnerOrGroupCannotBeKept)
                 mayopen("user/rec", i.uid ? i.uid : l.owner, i.gid, i.groups);
             ASSERT_GE(before[k], 0);
             EXPECT_EQ(after & ~before[k], 0)
-                << i.who << " may now " << (after & ~before[k] & 2 ? "write" : "read");
+                << i.who << " may now "
+                << ((after & ~before[k] & 2) != 0 ? "write" : "read");
         }
         if (l.acl) {
             // The named user keeps exactly what it had.
@@ -1701,9 +1709,10 @@ TEST_F(FileNames, DecisionsAreTheEffectiveUsers)
     ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
     ASSERT_EQ(::mkdir("user", 0755), 0);
     ASSERT_EQ(::chown("user", nobody, nobody), 0);
-    put("user/rec", "root's\n", 0644);
     for (bool realroot : {true, false}) {
         SCOPED_TRACE(realroot ? "real user root" : "nobody throughout");
+        ::unlink("user/rec");
+        put("user/rec", "root's\n", 0644);
         const pid_t pid = forkchild();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -1747,28 +1756,41 @@ TEST_F(FileNames, EachRefusalNamesItsCause)
         put("shut/rec", "kept\n", 0644);
         ASSERT_EQ(::chmod("shut", 0555), 0);
         const std::string denied = std::strerror(EACCES);
+        enum verb { reading, replacing, creating, removing };
         struct row {
-            const char* what;
-            std::function<bool()> call;
+            verb how;
+            const char* name;
             bool done;
             std::string cause;
         } const rows[] = {
-            {"read a missing file", [] { std::string t; return filereadall("missing", t, 9) == fileread::read; }, false, ""},
-            {"read a FIFO", [] { std::string t; return filereadall("fifo", t, 9) == fileread::read; }, false, "not a regular file"},
-            {"read without a read bit", [] { std::string t; return filereadall("noread", t, 9) == fileread::read; }, false, denied},
-            {"read a dangling link", [] { std::string t; return filereadall("dangling", t, 9) == fileread::read; }, false, "a symbolic link on the way leads nowhere"},
-            {"read a file", [] { std::string t; return filereadall("plain", t, 9) == fileread::read; }, true, ""},
-            {"replace a read-only file", [] { return filereplace("readonly", "new\n", false); }, false, denied},
-            {"replace a folder", [] { return filereplace("folder", "new\n", false); }, false, "not a regular file"},
-            {"replace in a protected folder", [] { return filereplace("shut/rec", "new\n", false); }, false, denied},
-            {"create where a file stands", [] { return filecreatenew("plain", "new\n", false); }, false, std::strerror(EEXIST)},
-            {"remove a missing file", [] { return fileremove("missing"); }, false, ""},
-            {"remove a FIFO", [] { return fileremove("fifo"); }, false, "not a regular file"},
-            {"remove a file", [] { return fileremove("plain"); }, true, ""},
+            {reading, "missing", false, ""},
+            {reading, "fifo", false, "not a regular file"},
+            {reading, "noread", false, denied},
+            {reading, "dangling", false,
+             "a symbolic link on the way leads nowhere"},
+            {reading, "plain", true, ""},
+            {replacing, "readonly", false, denied},
+            {replacing, "folder", false, "not a regular file"},
+            {replacing, "shut/rec", false, denied},
+            {creating, "plain", false, std::strerror(EEXIST)},
+            {removing, "missing", false, ""},
+            {removing, "fifo", false, "not a regular file"},
+            {removing, "plain", true, ""},
         };
         for (const row& r : rows) {
-            SCOPED_TRACE(r.what);
-            EXPECT_EQ(r.call(), r.done);
+            SCOPED_TRACE(std::string(r.name) + ", verb " +
+                         std::to_string(r.how));
+            std::string text;
+            bool done = false;
+            switch (r.how) {
+            case reading:
+                done = filereadall(r.name, text, 9) == fileread::read;
+                break;
+            case replacing: done = filereplace(r.name, "new\n", false); break;
+            case creating: done = filecreatenew(r.name, "new\n", false); break;
+            case removing: done = fileremove(r.name); break;
+            }
+            EXPECT_EQ(done, r.done);
             EXPECT_EQ(filelastcause(), r.cause);
         }
         ASSERT_EQ(::chmod("shut", 0755), 0);
