@@ -97,12 +97,20 @@ void headlines(std::string& out, int year, int month, int day,
     appendf(out, "%f %f \n", ic, eye);
 }
 
-// A file not written: the line of the run, and its cause on standard
-// error (once per cause in a run).
+// Why the file `name` was not read, written or removed (`what`), on
+// standard error, once per cause in a run; what was printed before it is
+// sent first, so that the line stands after it in a log of both.
+void tellcause(const char* name, const char* what)
+{
+    (void)conflush();
+    filereportcause(name, what);
+}
+
+// A file not written: the line of the run, and its cause.
 void reportnotwritten(const char* name)
 {
     std::printf(" !!! file %s not written\n", name);
-    filereportcause(name, "not written");
+    tellcause(name, "not written");
 }
 
 // Writes a whole record file by a temporary file and a rename. `durable`
@@ -141,14 +149,12 @@ std::string text2(const fixstate& s, const sightrec& r, bool created)
     return t;
 }
 
-// A file that cannot be read: its line once a run, its cause on standard
-// error once per cause.
+// A file that cannot be read: its line once a run, and its cause.
 void warnunreadable(bool& warned, const char* name)
 {
-    filereportcause(name, "not readable");
-    if (warned) return;
+    if (!warned) std::printf(" !!! file %s not readable\n", name);
     warned = true;
-    std::printf(" !!! file %s not readable\n", name);
+    tellcause(name, "not readable");
 }
 
 // Lines 1 to 8 of a sight file: the working record's fields, the index
@@ -225,11 +231,11 @@ stage doreset(fixstate&)
         std::printf(" OK, + RESETTiNG files 0x1 and 0x2.txt\n");
         if (!fileremove(file1)) {
             std::printf(" !!! file zuvuruve0x1.txt possibly PROTECTED\n");
-            filereportcause(file1, "not removed");
+            tellcause(file1, "not removed");
         }
         if (!fileremove(file2)) {
             std::printf(" !!! file zuvuruve0x2.txt possibly PROTECTED\n");
-            filereportcause(file2, "not removed");
+            tellcause(file2, "not removed");
         }
         resetchar(); // the end of the answer line
         std::printf("  To RESET file 0x0 enter: '2' ) ==>");
@@ -238,7 +244,7 @@ stage doreset(fixstate&)
             std::printf(" OK, + RESETTiNG file 0x0.txt\n");
             if (!fileremove(file0)) {
                 std::printf(" !!! file zuvuruve0x0.txt is WRITE PROTECTED\n");
-                filereportcause(file0, "not removed");
+                tellcause(file0, "not removed");
             }
         } else {
             std::printf(" OK, - No RESET of file 0x0.txt\n");

@@ -47,11 +47,14 @@
 // has them. A write is refused only where its result would let someone do
 // what the old file did not, or where the old file's permissions cannot be
 // read: where the system cannot read or refuses to give the old file's
-// ACL, or where an ACL the new file took from its folder grants more and
-// cannot be removed, the old file stays as it is and the write fails. A
-// step with nothing to do is not asked of the system (no ACL removed where
-// there is none), so a file system that refuses to change ACLs writes
-// other files as any program would. Temporary names are the target's name,
+// ACL (one the new file took from its folder already excepted), where an
+// ACL the new file took from its folder grants more and cannot be removed,
+// or where a mode the system refuses to set leaves the new file more open,
+// the old file stays as it is and the write fails. A step with nothing to
+// do is not asked of the system (no ACL removed where there is none), and
+// one the system refuses whose outcome holds already is no failure, so a
+// file system that refuses to change ACLs or modes writes files as any
+// program would. Temporary names are the target's name,
 // ".tmp-" and six letters or digits.
 //
 // The signals that ask a process to end (SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
@@ -795,13 +798,16 @@ bool hasdefaultacl(const std::string& folder)
            0;
 }
 
-// True where the folder `folder` is known to have no default ACL, so that
-// a file created in it has no ACL of its own.
-bool nodefaultacl(const std::string& folder)
+// Reads the default ACL of the folder `folder`, from which a file created
+// in it takes its access ACL ("" where it has none).
+int readdefaultacl(const std::string& folder, std::string& acl)
 {
-    return ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr,
-                      0) < 0 &&
-           noacl(errno);
+    return readaclwith(
+        [&folder](void* buf, size_t size) {
+            return ::getxattr(folder.c_str(), "system.posix_acl_default", buf,
+                              size);
+        },
+        acl);
 }
 
 // An access ACL as the system stores it: a version (2), then entries of a
@@ -886,6 +892,12 @@ void narrowfor(const struct stat& now, const permissions& old, mode_t& mode,
     if (now.st_gid != old.st.st_gid) {
         grouplimit &= otherbits & groupbits;
         otherlimit &= groupbits;
+        // A member of the new group and of a named group gets what either
+        // entry grants: a named group that got less than the others keeps
+        // getting no more.
+        foreachentry(acl, [&](unsigned tag, unsigned perm, unsigned, size_t) {
+            if (tag == aclnamedgrouptag) grouplimit &= perm;
+        });
         mode &= ~static_cast<mode_t>(S_ISGID);
     }
     if (now.st_uid != old.st.st_uid) {
@@ -911,7 +923,8 @@ void narrowfor(const struct stat& now, const permissions& old, mode_t& mode,
 // that the mode's group bits become, stays within them. (The owner, the
 // owning group and the others get the mode's bits.) A named user or group
 // could be the group's or the owner's, who may have had more; they are
-// held to the others bits all the same.
+// held to the others bits all the same. The folder's default ACL itself
+// gives the same answer, for a new file takes its named entries unchanged.
 bool grantsnomore(const std::string& acl, mode_t mode)
 {
     const unsigned maskbits = (mode >> 3) & 7, otherbits = mode & 7;
@@ -923,20 +936,57 @@ bool grantsnomore(const std::string& acl, mode_t mode)
     return !more;
 }
 
+// True where the ACLs `a` and `b` have the same entries with the same
+// permissions, but for those of the owner, the mask and the others, which
+// a file's mode sets.
+bool sameentries(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size() || a.compare(0, aclheader, b, 0, aclheader) != 0)
+        return false;
+    bool same = true;
+    foreachentry(a, [&](unsigned tag, unsigned perm, unsigned id, size_t at) {
+        const size_t entry = at - 2; // `at` is the place of the permissions
+        same = same && aclfield(b, entry, 2) == tag &&
+               aclfield(b, entry + 4, 4) == id;
+        if (tag != aclownertag && tag != aclmasktag && tag != aclothertag)
+            same = same && aclfield(b, at, 2) == perm;
+    });
+    return same;
+}
+
+// Gives the open file `fd` the mode `mode`. Where the system refuses to
+// change it, the file is taken as it is where it grants no bit that `mode`
+// does not (it has that mode already, say): a file system that refuses
+// every change of mode then writes files as any program would, never more
+// open than they should be.
+int givemode(int fd, mode_t mode)
+{
+    if (::fchmod(fd, mode) == 0) return 0;
+    const int e = errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return e;
+    return (st.st_mode & 07777 & ~mode) == 0 ? 0 : e;
+}
+
 // Gives the temporary file `fd`, made in the folder `folder` and to have
 // the mode `mode`, the access ACL `acl`. An ACL the system refuses fails
-// the write. A file that is to have none loses any ACL it took from its
-// folder's default ACL; where it took none, nothing is asked of the system
-// (a file system that refuses to change ACLs then writes the file as it
-// writes any other), and where one cannot be removed, it stays if it gives
-// nobody more than the mode does; otherwise the write fails.
+// the write, unless the file has it already (its folder's default ACL gave
+// it the same entries, which the mode then completes). A file that is to
+// have none loses any ACL it took from its folder's default ACL; where it
+// took none, nothing is asked of the system (a file system that refuses to
+// change ACLs then writes the file as it writes any other), and where one
+// cannot be removed, it stays if it gives nobody more than the mode does;
+// otherwise the write fails.
 int giveacl(int fd, const std::string& folder, mode_t mode,
             const std::string& acl)
 {
     if (!acl.empty()) {
         if (::fsetxattr(fd, accessaclname, acl.data(), acl.size(), 0) == 0)
             return 0;
-        return refuse("its ACL cannot be given", errno);
+        const int e = errno;
+        std::string has;
+        if (readacl(fd, has) == 0 && sameentries(has, acl)) return 0;
+        return refuse("its ACL cannot be given", e);
     }
     std::string taken;
     const int readres = readacl(fd, taken);
@@ -944,8 +994,13 @@ int giveacl(int fd, const std::string& folder, mode_t mode,
     if (::fremovexattr(fd, accessaclname) == 0) return 0;
     const int e = errno;
     if (noacl(e)) return 0;
+    // Where the file's own ACL cannot be read, its folder's default ACL
+    // tells what it took.
+    std::string given;
     const bool harmless =
-        readres == 0 ? grantsnomore(taken, mode) : nodefaultacl(folder);
+        readres == 0 ? grantsnomore(taken, mode)
+                     : readdefaultacl(folder, given) == 0 &&
+                           grantsnomore(given, mode);
     if (harmless) return 0;
     return refuse("the ACL its folder gives new files would open it to "
                   "others and cannot be removed",
@@ -972,14 +1027,17 @@ int giveownergroupaclmode(const tempfile& t, const std::string& folder,
     const int fd = t.fd;
     if (old == nullptr) {
         if (!t.unnamed || hasdefaultacl(folder)) return 0;
-        return ::fchmod(fd, newfilemode & ~currentumask()) == 0 ? 0 : errno;
+        return givemode(fd, newfilemode & ~currentumask());
     }
     struct stat st;
     if (::fstat(fd, &st) != 0) return errno;
     if (st.st_uid != old->st.st_uid || st.st_gid != old->st.st_gid) {
+        // Both where the process may; else the group alone, as chgrp
+        // would, or the owner alone where only the group is refused.
         const bool given =
             ::fchown(fd, old->st.st_uid, old->st.st_gid) == 0 ||
-            ::fchown(fd, static_cast<uid_t>(-1), old->st.st_gid) == 0;
+            ::fchown(fd, static_cast<uid_t>(-1), old->st.st_gid) == 0 ||
+            ::fchown(fd, old->st.st_uid, static_cast<gid_t>(-1)) == 0;
         if (given && ::fstat(fd, &st) != 0) return errno;
     }
     mode_t mode = 0;
@@ -987,7 +1045,7 @@ int giveownergroupaclmode(const tempfile& t, const std::string& folder,
     narrowfor(st, *old, mode, acl);
     const int res = giveacl(fd, folder, mode, acl);
     if (res != 0) return res;
-    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+    return givemode(fd, mode);
 }
 
 // A temporary file holding `text` with its final permissions (see

@@ -293,10 +293,13 @@ bool filecreatenew(const char* name, const std::string& text, bool durable);
 // owner or group cannot be kept, nobody but the writer may do more with the
 // new file than with the old one: the group class and the others are
 // narrowed to that, and the set-id bit of what is not kept goes. Nothing is
-// replaced where the old file's ACL cannot be read or given, or where an
-// ACL the new file takes from its folder would give someone more than the
-// old file did and cannot be removed; a file system that refuses to change
-// ACLs, or keeps none, replaces a file without one as any other. A
+// replaced where the old file's ACL cannot be read or given (and the new
+// file did not take the same from its folder), where an ACL the new file
+// takes from its folder would give someone more than the old file did and
+// cannot be removed, or where the mode cannot be set and the new file's is
+// wider; a file system that refuses to change ACLs or modes, or keeps no
+// ACLs, otherwise replaces a file as any other, its mode no wider than the
+// old one. A
 // symbolic link of the effective user or of root is replaced,
 // not followed (another user's is refused); a missing file is created with
 // the permissions of filecreatenew. False (and nothing changed) when the

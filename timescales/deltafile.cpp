@@ -60,6 +60,14 @@ bool isspacechar(char c)
            c == '\r';
 }
 
+// Why the file was not read or written (`what`), on standard error once
+// per cause in a run, after what was printed before it.
+void tellcause(const char* what)
+{
+    (void)conflush();
+    filereportcause(deltatfile, what);
+}
+
 int wrongsequence(int year)
 {
     std::printf("??? zuvuruve0x0.txt:\n? wrong sequence:%d\n", year);
@@ -79,13 +87,13 @@ double delta0x(int year)
     fileread got = filereadall(deltatfile, text, maxfilebytes);
     if (got == fileread::missing) {
         if (!filecreatenew(deltatfile, defaultcontents(), true))
-            filereportcause(deltatfile, "not written");
+            tellcause("not written");
         got = filereadall(deltatfile, text, maxfilebytes);
     }
     // A file that cannot be read is passed over; only standard error says
     // why.
     if (got == fileread::unreadable)
-        filereportcause(deltatfile, "not readable");
+        tellcause("not readable");
     if (got != fileread::read) return 0.0;
 
     // Row 0 and row 1 are fixed; the file's first pair goes to row 1 (its

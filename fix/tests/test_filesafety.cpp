@@ -310,7 +310,8 @@ TEST(FileSafety, EveryRefusalSaysItsCauseOnce)
         ASSERT_EQ(::chmod(w.file("zuvuruve0x1.txt").c_str(), 0444), 0);
         session r = run(w);
         EXPECT_EQ(r.code, 1);
-        EXPECT_GT(countof(r.out, " !!! file zuvuruve0x1.txt not written\n"), 1);
+        EXPECT_GT(countof(r.out, " !!! file zuvuruve0x1.txt not written\n"),
+                  1);
         EXPECT_EQ(r.err, tag + "1.txt: not written: Permission denied\n");
     }
     {
@@ -336,7 +337,8 @@ TEST(FileSafety, EveryRefusalSaysItsCauseOnce)
         o.captureErr = true;
         session r = testsupport::runChild(LUNARDIST_EXE, {}, "1\n\n2\n\n\n9\n",
                                           o, 20);
-        EXPECT_TRUE(has(r.out, " !!! file zuvuruve0x1.txt possibly PROTECTED"));
+        EXPECT_TRUE(
+            has(r.out, " !!! file zuvuruve0x1.txt possibly PROTECTED"));
         EXPECT_EQ(r.err, "");
     }
 }

@@ -67,6 +67,10 @@ std::function<void()> action; // what happens at beforeopen
 // ACLs), as some FUSE and network file systems answer.
 int aclchange = 0;
 int aclread = 0;
+int aclfdread = 0; // only reads through a descriptor (as of a temporary)
+// The answer to every change of a file's mode through its descriptor (0:
+// as the system does), as a file system that refuses chmod answers.
+int modechange = 0;
 bool isacl(const char* name)
 {
     return std::strncmp(name, "system.posix_acl_", 17) == 0;
@@ -112,8 +116,9 @@ void note(int dir, const char* path, int flags, bool creation = false)
     struct stat st;
     if (::stat(proc.c_str(), &st) == 0) {
         char buf[256];
-        const ssize_t n = ::syscall(SYS_getxattr, proc.c_str(),
-                                    "system.posix_acl_access", buf, sizeof buf);
+        const ssize_t n =
+            ::syscall(SYS_getxattr, proc.c_str(), "system.posix_acl_access",
+                      buf, sizeof buf);
         namings.push_back(
             {creation,
              {st.st_mode & 07777,
@@ -254,6 +259,10 @@ extern "C" ssize_t fgetxattr(int fd, const char* name, void* value,
                              size_t size) noexcept
 {
     if (trap::readingacl(name) < 0) return -1;
+    if (trap::isacl(name) && trap::aclfdread != 0) {
+        errno = trap::aclfdread;
+        return -1;
+    }
     return ::syscall(SYS_fgetxattr, fd, name, value, size);
 }
 
@@ -277,6 +286,15 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value,
     if (trap::changingacl(name, trap::moment::aclrefused) < 0) return -1;
     return static_cast<int>(
         ::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept
+{
+    if (trap::modechange != 0) {
+        errno = trap::modechange;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fchmod, fd, mode));
 }
 
 extern "C" int fremovexattr(int fd, const char* name) noexcept
@@ -570,6 +588,7 @@ enum : unsigned {
     userobj = 0x01,
     user = 0x02,
     groupobj = 0x04,
+    namedgroup = 0x08,
     mask = 0x10,
     other = 0x20
 };
@@ -658,6 +677,34 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
     EXPECT_TRUE(filereplace("g", "x\n", true));
     EXPECT_EQ(get("g"), "x\n");
     EXPECT_EQ(testsupport::listDir("."), (std::vector<std::string>{"f", "g"}));
+}
+
+// A file system that refuses every change of mode (as a FUSE file system
+// can): a file whose temporary has its mode already is written, and so is
+// one whose temporary is no more open than it (a 0644 file's private named
+// temporary), with that narrower mode; where the temporary would be more
+// open, the old file stays whole and the refusal is the cause.
+TEST_P(FileStore, ModeThatCannotBeChangedIsTakenOnlyWhereNoWider)
+{
+    // The temporary of a replacement: a named one private, an unnamed one
+    // created as any new file under the umask 022.
+    const bool named = GetParam() == filepath::named ||
+                       GetParam() == filepath::namednolink;
+    const mode_t temp = named ? 0600 : 0644;
+    for (mode_t mode : {0600u, 0644u, 0640u, 0664u}) {
+        SCOPED_TRACE(mode);
+        put("f", "old\n", mode);
+        trap::modechange = EPERM;
+        const bool written = filereplace("f", "new\n", false);
+        const std::string cause = filelastcause();
+        trap::modechange = 0;
+        const bool nowider = (temp & ~mode) == 0;
+        EXPECT_EQ(written, nowider);
+        EXPECT_EQ(cause, nowider ? "" : std::strerror(EPERM));
+        EXPECT_EQ(get("f"), nowider ? "new\n" : "old\n");
+        EXPECT_EQ(modeof("f"), nowider ? temp : mode);
+    }
+    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
 }
 
 // A written file's permissions are exactly those a plain creation with 0666
@@ -763,9 +810,18 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
         // whom the old file gave less (the 0660 file) does that ACL, which
         // cannot be removed, keep the old file whole, with the cause; a
         // 0666 file gave that user as much already and is written, the ACL
-        // staying. (A file system without ACLs has no default ACL either.)
+        // staying; a file whose own ACL came from that default ACL as well
+        // is written, exact, for its new file has that ACL already. Where
+        // the new file's ACL cannot even be read, its folder's default ACL
+        // tells the same. (A file system without ACLs has no default ACL
+        // either.)
         const bool inherits = !plain.acl.empty();
-        const std::string open = in + "open";
+        const std::string open = in + "open", kin = in + "kin";
+        if (inherits) {
+            put(kin.c_str(), "old\n", 0600);
+            ASSERT_EQ(::chmod(kin.c_str(), 0660), 0);
+            ASSERT_FALSE(accessacl(kin.c_str()).empty());
+        }
         auto withoutacl = [](const std::string& name, mode_t mode) {
             put(name.c_str(), "old\n", mode);
             ASSERT_TRUE(::removexattr(name.c_str(),
@@ -774,37 +830,49 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
             ASSERT_EQ(::chmod(name.c_str(), mode), 0);
         };
         struct refusal {
-            int change, read;
-        } const refusals[] = {
-            {EACCES, 0}, {EPERM, 0}, {EOPNOTSUPP, EOPNOTSUPP}};
+            int change, read, fdread;
+        } const refusals[] = {{EACCES, 0, 0},
+                              {EPERM, 0, 0},
+                              {EOPNOTSUPP, EOPNOTSUPP, 0},
+                              {EACCES, 0, EACCES}};
         for (const refusal& r : refusals) {
-            SCOPED_TRACE(std::strerror(r.change));
+            SCOPED_TRACE(std::string(std::strerror(r.change)) +
+                         (r.fdread != 0 ? ", new file's ACL unreadable" : ""));
             if (r.read != 0 && inherits) continue;
             withoutacl(bare, 0660);
             withoutacl(open, 0666);
+            const trap::perms kinperms = permsof(kin.c_str());
             trap::aclchange = r.change;
             trap::aclread = r.read;
+            trap::aclfdread = r.fdread;
             const bool barewritten = filereplace(bare.c_str(), "new\n", false);
             const std::string cause = filelastcause();
             const bool openwritten = filereplace(open.c_str(), "new\n", false);
-            trap::aclchange = trap::aclread = 0;
+            const bool kinwritten =
+                inherits && filereplace(kin.c_str(), "new\n", false);
+            trap::aclchange = trap::aclread = trap::aclfdread = 0;
+            if (inherits) {
+                EXPECT_EQ(kinwritten, r.fdread == 0);
+                EXPECT_EQ(permsof(kin.c_str()), kinperms);
+                put(kin.c_str(), "old\n", 0660);
+            }
             EXPECT_EQ(barewritten, !inherits) << cause;
             EXPECT_EQ(get(bare.c_str()), inherits ? "old\n" : "new\n");
             EXPECT_EQ(permsof(bare.c_str()), wantbare);
             if (inherits) {
-                EXPECT_EQ(cause,
-                          "the ACL its folder gives new files would open it to "
-                          "others and cannot be removed: " +
-                              std::string(std::strerror(r.change)));
+                EXPECT_EQ(cause, "the ACL its folder gives new files would "
+                                 "open it to others and cannot be removed: " +
+                                     std::string(std::strerror(r.change)));
             }
             EXPECT_TRUE(openwritten) << filelastcause();
             EXPECT_EQ(get(open.c_str()), "new\n");
             EXPECT_EQ(modeof(open.c_str()), 0666u);
             EXPECT_EQ(accessacl(open.c_str()).empty(), !inherits);
         }
-        EXPECT_EQ(testsupport::listDir(f.name),
-                  (std::vector<std::string>{"bare", "missing", "new", "open",
-                                            "own", "plain"}));
+        std::vector<std::string> names = {"bare", "missing", "new",
+                                          "open", "own",     "plain"};
+        if (inherits) names.insert(names.begin() + 1, "kin");
+        EXPECT_EQ(testsupport::listDir(f.name), names);
         trap::namings.clear();
     }
 }
@@ -1599,9 +1667,11 @@ int mayopen(const char* name, uid_t uid, gid_t gid,
 // the system's own answer, before and after, for a member of the old
 // group, of the writer's group, of both, the old owner and anyone else,
 // with the old file's others bits (or owner bits) as the most the new group
-// class (and, for the old owner, the others) may get. The set-id bit of an
-// owner or group not kept goes. Where owner and group are kept, all stays
-// exact; and the file is written every time.
+// class (and, for the old owner, the others) may get; with an ACL, the
+// owning group's entry, a named group that got less than the others and a
+// named entry for the old owner hold too. The set-id bit of an owner or
+// group not kept goes. Where owner and group are kept, all stays exact;
+// and the file is written every time.
 TEST_F(FileNames, NobodyGainsWhereOwnerOrGroupCannotBeKept)
 {
     if (::geteuid() != 0)
@@ -1610,23 +1680,54 @@ TEST_F(FileNames, NobodyGainsWhereOwnerOrGroupCannotBeKept)
     const gid_t crew = 4242;     // the writer's further group
     const gid_t theirs = 4244;   // a group the writer is not of
     const uid_t stranger = 4343; // another owner
+    const gid_t guests = 5200;   // a named group
+    // ACLs of the files' own ("": none).
+    const std::string namesuser = aclattr({{userobj, 6, none},
+                                           {user, 6, 5003},
+                                           {groupobj, 6, none},
+                                           {mask, 6, none},
+                                           {other, 0, none}});
+    const std::string shutsgroups = aclattr({{userobj, 6, none},
+                                             {groupobj, 0, none},
+                                             {namedgroup, 0, guests},
+                                             {mask, 6, none},
+                                             {other, 4, none}});
+    const std::string shutsguests = aclattr({{userobj, 6, none},
+                                             {groupobj, 6, none},
+                                             {namedgroup, 0, guests},
+                                             {mask, 6, none},
+                                             {other, 4, none}});
+    const std::string namesowner = aclattr({{userobj, 4, none},
+                                            {user, 6, stranger},
+                                            {groupobj, 6, none},
+                                            {mask, 6, none},
+                                            {other, 0, none}});
+    const std::string ownersgroup = aclattr({{userobj, 4, none},
+                                             {groupobj, 6, none},
+                                             {namedgroup, 6, guests},
+                                             {mask, 6, none},
+                                             {other, 0, none}});
     struct layout {
         uid_t owner;
         gid_t group;
         mode_t mode;
-        bool acl;      // with an ACL of its own (u:5003:rw, g::rw)
-        mode_t after;  // the new file's mode
+        std::string acl;
+        mode_t after; // the new file's mode
         gid_t aftergroup;
     } const layouts[] = {
-        {writer, theirs, 0664, false, 0644, writer},
-        {writer, theirs, 0620, false, 0600, writer},
-        {writer, theirs, 02664, false, 0644, writer},
-        {writer, theirs, 0660, true, 0660, writer},
-        {stranger, crew, 0664, false, 0664, crew},
-        {stranger, crew, 04666, false, 0666, crew},
-        {stranger, theirs, 0646, false, 0644, writer},
-        {stranger, theirs, 0466, false, 0444, writer},
-        {writer, crew, 02664, false, 02664, crew},
+        {writer, theirs, 0664, "", 0644, writer},
+        {writer, theirs, 0620, "", 0600, writer},
+        {writer, theirs, 02664, "", 0644, writer},
+        {writer, theirs, 0660, namesuser, 0660, writer},
+        {writer, theirs, 0664, shutsgroups, 0660, writer},
+        {writer, theirs, 0664, shutsguests, 0664, writer},
+        {stranger, crew, 0664, "", 0664, crew},
+        {stranger, crew, 04666, "", 0666, crew},
+        {stranger, crew, 0460, namesowner, 0460, crew},
+        {stranger, crew, 0460, ownersgroup, 0460, crew},
+        {stranger, theirs, 0646, "", 0644, writer},
+        {stranger, theirs, 0466, "", 0444, writer},
+        {writer, crew, 02664, "", 02664, crew},
     };
     struct identity {
         const char* who;
@@ -1637,25 +1738,23 @@ TEST_F(FileNames, NobodyGainsWhereOwnerOrGroupCannotBeKept)
         {"a member of the old group", 5001, 5001, {theirs, crew}},
         {"a member of the writer's group", 5002, writer, {}},
         {"a member of both groups", 5006, writer, {theirs}},
-        {"the old owner", 0, 5004, {}},
+        {"a member of the writer's and a named group", 5007, writer, {guests}},
+        {"the old owner", 0, 5004, {guests}},
         {"the named user", 5003, 5003, {}},
         {"anyone else", 5005, 5005, {}},
     };
     ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
     ASSERT_EQ(::mkdir("user", 0755), 0);
     ASSERT_EQ(::chown("user", writer, writer), 0);
-    const std::string acl = aclattr({{userobj, 6, none},
-                                     {user, 6, 5003},
-                                     {groupobj, 6, none},
-                                     {mask, 6, none},
-                                     {other, 0, none}});
     for (const layout& l : layouts) {
         SCOPED_TRACE(std::to_string(l.owner) + ":" + std::to_string(l.group) +
-                     " " + std::to_string(l.mode) + (l.acl ? " with ACL" : ""));
+                     " " + std::to_string(l.mode) +
+                     (l.acl.empty() ? "" : " with an ACL"));
         ::unlink("user/rec");
         put("user/rec", "old\n", 0600);
-        if (l.acl && ::setxattr("user/rec", "system.posix_acl_access",
-                                acl.data(), acl.size(), 0) != 0)
+        if (!l.acl.empty() &&
+            ::setxattr("user/rec", "system.posix_acl_access", l.acl.data(),
+                       l.acl.size(), 0) != 0)
             continue; // a file system without ACLs: the modes suffice
         ASSERT_EQ(::chown("user/rec", l.owner, l.group), 0);
         ASSERT_EQ(::chmod("user/rec", l.mode), 0);
@@ -1691,7 +1790,7 @@ TEST_F(FileNames, NobodyGainsWhereOwnerOrGroupCannotBeKept)
                 << i.who << " may now "
                 << ((after & ~before[k] & 2) != 0 ? "write" : "read");
         }
-        if (l.acl) {
+        if (l.acl == namesuser) {
             // The named user keeps exactly what it had.
             EXPECT_EQ(mayopen("user/rec", 5003, 5003, {}), 3);
         }
@@ -1702,20 +1801,23 @@ TEST_F(FileNames, NobodyGainsWhereOwnerOrGroupCannotBeKept)
 // effective ids), as the system makes each step: a run whose real user is
 // root but whose effective user and group are nobody's meets root's 0644
 // file in nobody's folder as a run that is nobody's throughout: neither
-// replaced nor removed.
+// replaced nor removed, with /proc and without.
 TEST_F(FileNames, DecisionsAreTheEffectiveUsers)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "changing ids needs root";
     ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
     ASSERT_EQ(::mkdir("user", 0755), 0);
     ASSERT_EQ(::chown("user", nobody, nobody), 0);
-    for (bool realroot : {true, false}) {
-        SCOPED_TRACE(realroot ? "real user root" : "nobody throughout");
+    for (int run = 0; run < 4; ++run) {
+        const bool realroot = run % 2 == 0, withproc = run < 2;
+        SCOPED_TRACE(std::string(realroot ? "real user root" : "nobody") +
+                     (withproc ? "" : ", without /proc"));
         ::unlink("user/rec");
         put("user/rec", "root's\n", 0644);
         const pid_t pid = forkchild();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            filetestnoproc(!withproc);
             const uid_t real = realroot ? 0 : nobody;
             const bool dropped =
                 ::setgroups(0, nullptr) == 0 &&
