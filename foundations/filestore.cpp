@@ -49,12 +49,12 @@
 // read: where the system cannot read or refuses to give the old file's
 // ACL (one the new file took from its folder already excepted), where an
 // ACL the new file took from its folder grants more and cannot be removed,
-// or where a mode the system refuses to set leaves the new file more open,
-// the old file stays as it is and the write fails. A step with nothing to
-// do is not asked of the system (no ACL removed where there is none), and
-// one the system refuses whose outcome holds already is no failure, so a
-// file system that refuses to change ACLs or modes writes files as any
-// program would. Temporary names are the target's name,
+// or where a mode the system refuses to set leaves the new file more open
+// to others, the old file stays as it is and the write fails. A step with
+// nothing to do is not asked of the system (no ACL removed where there is
+// none), and one the system refuses whose outcome holds already is no
+// failure, so a file system that refuses to change ACLs or modes writes
+// files as any program would. Temporary names are the target's name,
 // ".tmp-" and six letters or digits.
 //
 // The signals that ask a process to end (SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
@@ -955,17 +955,20 @@ bool sameentries(const std::string& a, const std::string& b)
 }
 
 // Gives the open file `fd` the mode `mode`. Where the system refuses to
-// change it, the file is taken as it is where it grants no bit that `mode`
-// does not (it has that mode already, say): a file system that refuses
-// every change of mode then writes files as any program would, never more
-// open than they should be.
+// change it, the file is taken as it is where it grants nobody but the
+// writer a bit that `mode` does not (it has that mode already, say; its
+// owner bits count only where it is not the writer's own): a file system
+// that refuses every change of mode then writes files as any program
+// would, never more open than they should be.
 int givemode(int fd, mode_t mode)
 {
     if (::fchmod(fd, mode) == 0) return 0;
     const int e = errno;
     struct stat st;
     if (::fstat(fd, &st) != 0) return e;
-    return (st.st_mode & 07777 & ~mode) == 0 ? 0 : e;
+    mode_t more = st.st_mode & 07777 & ~mode;
+    if (st.st_uid == ::geteuid()) more &= ~static_cast<mode_t>(S_IRWXU);
+    return more == 0 ? 0 : e;
 }
 
 // Gives the temporary file `fd`, made in the folder `folder` and to have
@@ -984,8 +987,12 @@ int giveacl(int fd, const std::string& folder, mode_t mode,
         if (::fsetxattr(fd, accessaclname, acl.data(), acl.size(), 0) == 0)
             return 0;
         const int e = errno;
+        // What the file took from its folder: its own ACL, or where that
+        // cannot be read, the folder's default ACL.
         std::string has;
-        if (readacl(fd, has) == 0 && sameentries(has, acl)) return 0;
+        if ((readacl(fd, has) == 0 || readdefaultacl(folder, has) == 0) &&
+            sameentries(has, acl))
+            return 0;
         return refuse("its ACL cannot be given", e);
     }
     std::string taken;

@@ -296,10 +296,10 @@ bool filecreatenew(const char* name, const std::string& text, bool durable);
 // replaced where the old file's ACL cannot be read or given (and the new
 // file did not take the same from its folder), where an ACL the new file
 // takes from its folder would give someone more than the old file did and
-// cannot be removed, or where the mode cannot be set and the new file's is
-// wider; a file system that refuses to change ACLs or modes, or keeps no
-// ACLs, otherwise replaces a file as any other, its mode no wider than the
-// old one. A
+// cannot be removed, or where the mode cannot be set and the new file's
+// would let others do more; a file system that refuses to change ACLs or
+// modes, or keeps no ACLs, otherwise replaces a file as any other, open to
+// nobody but the writer more than the old one. A
 // symbolic link of the effective user or of root is replaced,
 // not followed (another user's is refused); a missing file is created with
 // the permissions of filecreatenew. False (and nothing changed) when the

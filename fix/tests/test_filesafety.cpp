@@ -286,11 +286,12 @@ TEST(FileSafety, FileSizeLimitFailsWritesOnly)
     EXPECT_TRUE(testsupport::listDir(w.path).empty());
 }
 
-// Every file that cannot be written or read says why on standard error,
-// once per file and cause in a run, however often the run meets it:
-// standard output keeps its lines as they were. A file it may not write, a
-// file-size limit, a FIFO under the name. A first run, and a reset that
-// finds nothing to remove, say nothing there.
+// Every file that cannot be written, read or removed says why on standard
+// error, once per file and cause in a run, however often the run meets it,
+// after the line that standard output keeps as it was (in a log of both):
+// a file it may not write, a file-size limit, a FIFO under a sight file's
+// name and under the Delta-T file's, a reset in a protected folder. A
+// first run, and a reset that finds nothing to remove, say nothing there.
 TEST(FileSafety, EveryRefusalSaysItsCauseOnce)
 {
     auto run = [](const workdir& w, long sizelimit = -1) {
@@ -313,6 +314,16 @@ TEST(FileSafety, EveryRefusalSaysItsCauseOnce)
         EXPECT_GT(countof(r.out, " !!! file zuvuruve0x1.txt not written\n"),
                   1);
         EXPECT_EQ(r.err, tag + "1.txt: not written: Permission denied\n");
+        // Both into one log: the cause stands after its line.
+        workdir scripts;
+        scripts.write("input", script::fullsession());
+        const std::string cmd = "cd '" + w.path + "' && '" LUNARDIST_EXE
+                                "' < '" + scripts.file("input") + "' > '" +
+                                scripts.file("log") + "' 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 1 << 8);
+        EXPECT_TRUE(has(scripts.read("log"),
+                        " !!! file zuvuruve0x1.txt not written\n" + tag +
+                            "1.txt: not written: Permission denied\n"));
     }
     {
         workdir w;
@@ -329,6 +340,32 @@ TEST(FileSafety, EveryRefusalSaysItsCauseOnce)
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.err, tag + "1.txt: not readable: not a regular file\n" +
                              tag + "1.txt: not written: not a regular file\n");
+        EXPECT_EQ(
+            countof(r.out, " !!! file zuvuruve0x1.txt not readable\n"), 1);
+    }
+    {
+        workdir w;
+        ASSERT_EQ(::mkfifo(w.file("zuvuruve0x0.txt").c_str(), 0666), 0);
+        session r = run(w);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, tag + "0.txt: not readable: not a regular file\n");
+    }
+    {
+        // Reset of all three files in a folder that takes no changes.
+        workdir w;
+        ASSERT_EQ(run(w).code, 0);
+        ASSERT_EQ(::chmod(w.path.c_str(), 0555), 0);
+        testsupport::ChildOptions o;
+        o.cwd = w.path;
+        o.captureErr = true;
+        session r =
+            testsupport::runChild(LUNARDIST_EXE, {}, "1\n2\n\n9\n", o, 20);
+        ASSERT_EQ(::chmod(w.path.c_str(), 0755), 0);
+        EXPECT_TRUE(
+            has(r.out, " !!! file zuvuruve0x0.txt is WRITE PROTECTED"));
+        EXPECT_EQ(r.err, tag + "1.txt: not removed: Permission denied\n" +
+                             tag + "2.txt: not removed: Permission denied\n" +
+                             tag + "0.txt: not removed: Permission denied\n");
     }
     {
         workdir w;

@@ -71,6 +71,9 @@ int aclfdread = 0; // only reads through a descriptor (as of a temporary)
 // The answer to every change of a file's mode through its descriptor (0:
 // as the system does), as a file system that refuses chmod answers.
 int modechange = 0;
+// The answer to every change of a file's group through its descriptor (0:
+// as the system does), as a file system that refuses chgrp answers.
+int groupchange = 0;
 bool isacl(const char* name)
 {
     return std::strncmp(name, "system.posix_acl_", 17) == 0;
@@ -286,6 +289,15 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value,
     if (trap::changingacl(name, trap::moment::aclrefused) < 0) return -1;
     return static_cast<int>(
         ::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept
+{
+    if (trap::groupchange != 0 && group != static_cast<gid_t>(-1)) {
+        errno = trap::groupchange;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fchown, fd, owner, group));
 }
 
 extern "C" int fchmod(int fd, mode_t mode) noexcept
@@ -681,9 +693,10 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
 
 // A file system that refuses every change of mode (as a FUSE file system
 // can): a file whose temporary has its mode already is written, and so is
-// one whose temporary is no more open than it (a 0644 file's private named
-// temporary), with that narrower mode; where the temporary would be more
-// open, the old file stays whole and the refusal is the cause.
+// one whose temporary is open to nobody but the writer more than it (a
+// 0644 file's private named temporary; a write-only file's, readable by
+// the writer alone), with that mode; where the temporary would be more
+// open to others, the old file stays whole and the refusal is the cause.
 TEST_P(FileStore, ModeThatCannotBeChangedIsTakenOnlyWhereNoWider)
 {
     // The temporary of a replacement: a named one private, an unnamed one
@@ -691,18 +704,19 @@ TEST_P(FileStore, ModeThatCannotBeChangedIsTakenOnlyWhereNoWider)
     const bool named = GetParam() == filepath::named ||
                        GetParam() == filepath::namednolink;
     const mode_t temp = named ? 0600 : 0644;
-    for (mode_t mode : {0600u, 0644u, 0640u, 0664u}) {
+    for (mode_t mode : {0600u, 0644u, 0640u, 0664u, 0200u}) {
         SCOPED_TRACE(mode);
         put("f", "old\n", mode);
         trap::modechange = EPERM;
         const bool written = filereplace("f", "new\n", false);
         const std::string cause = filelastcause();
         trap::modechange = 0;
-        const bool nowider = (temp & ~mode) == 0;
+        const bool nowider = (temp & ~mode & 077) == 0;
         EXPECT_EQ(written, nowider);
         EXPECT_EQ(cause, nowider ? "" : std::strerror(EPERM));
-        EXPECT_EQ(get("f"), nowider ? "new\n" : "old\n");
         EXPECT_EQ(modeof("f"), nowider ? temp : mode);
+        ASSERT_EQ(::chmod("f", 0600), 0);
+        EXPECT_EQ(get("f"), nowider ? "new\n" : "old\n");
     }
     EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
 }
@@ -811,17 +825,43 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
         // cannot be removed, keep the old file whole, with the cause; a
         // 0666 file gave that user as much already and is written, the ACL
         // staying; a file whose own ACL came from that default ACL as well
-        // is written, exact, for its new file has that ACL already. Where
+        // is written, exact, for its new file has that ACL already, while
+        // one whose ACL differs from it in the owning group's entry, in a
+        // named user's permissions or in who is named stays whole. Where
         // the new file's ACL cannot even be read, its folder's default ACL
         // tells the same. (A file system without ACLs has no default ACL
         // either.)
         const bool inherits = !plain.acl.empty();
         const std::string open = in + "open", kin = in + "kin";
+        const std::string unlike = in + "unlike";
         if (inherits) {
             put(kin.c_str(), "old\n", 0600);
             ASSERT_EQ(::chmod(kin.c_str(), 0660), 0);
-            ASSERT_FALSE(accessacl(kin.c_str()).empty());
+            ASSERT_EQ(accessacl(kin.c_str()),
+                      aclattr({{userobj, 6, none},
+                               {user, 6, nobody},
+                               {groupobj, 4, none},
+                               {mask, 6, none},
+                               {other, 0, none}}));
         }
+        // ACLs unlike the one the folder gives new files in one point each.
+        const std::string unlikeacls[] = {
+            aclattr({{userobj, 6, none},
+                     {user, 6, nobody},
+                     {groupobj, 6, none},
+                     {mask, 6, none},
+                     {other, 0, none}}),
+            aclattr({{userobj, 6, none},
+                     {user, 4, nobody},
+                     {groupobj, 4, none},
+                     {mask, 6, none},
+                     {other, 0, none}}),
+            aclattr({{userobj, 6, none},
+                     {user, 6, 1000},
+                     {groupobj, 4, none},
+                     {mask, 6, none},
+                     {other, 0, none}}),
+        };
         auto withoutacl = [](const std::string& name, mode_t mode) {
             put(name.c_str(), "old\n", mode);
             ASSERT_TRUE(::removexattr(name.c_str(),
@@ -852,9 +892,24 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
                 inherits && filereplace(kin.c_str(), "new\n", false);
             trap::aclchange = trap::aclread = trap::aclfdread = 0;
             if (inherits) {
-                EXPECT_EQ(kinwritten, r.fdread == 0);
+                EXPECT_TRUE(kinwritten);
+                EXPECT_EQ(get(kin.c_str()), "new\n");
                 EXPECT_EQ(permsof(kin.c_str()), kinperms);
                 put(kin.c_str(), "old\n", 0660);
+                for (const std::string& acl : unlikeacls) {
+                    put(unlike.c_str(), "old\n", 0600);
+                    ASSERT_EQ(::setxattr(unlike.c_str(),
+                                         "system.posix_acl_access", acl.data(),
+                                         acl.size(), 0),
+                              0);
+                    const trap::perms was = permsof(unlike.c_str());
+                    trap::aclchange = r.change;
+                    trap::aclfdread = r.fdread;
+                    EXPECT_FALSE(filereplace(unlike.c_str(), "new\n", false));
+                    trap::aclchange = trap::aclfdread = 0;
+                    EXPECT_EQ(get(unlike.c_str()), "old\n");
+                    EXPECT_EQ(permsof(unlike.c_str()), was);
+                }
             }
             EXPECT_EQ(barewritten, !inherits) << cause;
             EXPECT_EQ(get(bare.c_str()), inherits ? "old\n" : "new\n");
@@ -871,7 +926,10 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
         }
         std::vector<std::string> names = {"bare", "missing", "new",
                                           "open", "own",     "plain"};
-        if (inherits) names.insert(names.begin() + 1, "kin");
+        if (inherits) {
+            names.insert(names.begin() + 1, "kin");
+            names.push_back("unlike");
+        }
         EXPECT_EQ(testsupport::listDir(f.name), names);
         trap::namings.clear();
     }
@@ -912,6 +970,24 @@ TEST_P(FileStore, ReplaceKeepsOwnerAndGroup)
         EXPECT_EQ(get("f"), "new\n");
         EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
     }
+
+    // A file system that refuses to change a group: root still gives the
+    // file its owner, and the group it is left in gets no more than the
+    // old file gave everyone.
+    ::unlink("f");
+    put("f", "old\n", 06664);
+    ASSERT_EQ(::chown("f", nobody, nobody), 0);
+    ASSERT_EQ(::chmod("f", 06664), 0);
+    trap::groupchange = EPERM;
+    EXPECT_TRUE(filereplace("f", "new\n", false)) << filelastcause();
+    trap::groupchange = 0;
+    struct stat st;
+    ASSERT_EQ(::lstat("f", &st), 0);
+    EXPECT_EQ(st.st_uid, nobody);
+    EXPECT_EQ(st.st_gid, ::getegid());
+    EXPECT_EQ(st.st_mode & 07777, 04644u);
+    EXPECT_EQ(get("f"), "new\n");
+    ASSERT_EQ(::unlink("f"), 0);
 
     // The user nobody, also of the group `crew`, in a folder of its own:
     // root's file of that group and its own file of its own group.
