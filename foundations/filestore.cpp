@@ -604,7 +604,8 @@ void sweepstray(const std::string& name)
 // ---------------------------------------------------------------------------
 // The temporary file
 // ---------------------------------------------------------------------------
-// Every step below returns 0 when done, else the errno of its failure.
+// Every step below returns 0 when done, else the errno of its failure or
+// `refused` (see refuse).
 
 // What a replaced regular file hands on to its replacement: its status
 // (mode, owner, group) and its access ACL as the system stores it ("": it
@@ -790,14 +791,6 @@ int readoldacl(const pathfd& p, const char* name, std::string& acl)
     return res;
 }
 
-// True where the folder `folder` has a default ACL, from which the system
-// takes the mode of a file created in it (the umask then plays no part).
-bool hasdefaultacl(const std::string& folder)
-{
-    return ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) >
-           0;
-}
-
 // Reads the default ACL of the folder `folder`, from which a file created
 // in it takes its access ACL ("" where it has none).
 int readdefaultacl(const std::string& folder, std::string& acl)
@@ -808,6 +801,23 @@ int readdefaultacl(const std::string& folder, std::string& acl)
                               size);
         },
         acl);
+}
+
+// True where the folder `folder` has a default ACL, from which the system
+// takes the mode of a file created in it (the umask then plays no part).
+bool hasdefaultacl(const std::string& folder)
+{
+    std::string acl;
+    return readdefaultacl(folder, acl) == 0 && !acl.empty();
+}
+
+// What the temporary file `fd`, made in the folder `folder`, took from the
+// folder's default ACL: its own access ACL, or where that cannot be read,
+// the default ACL itself, whose named entries a new file takes unchanged
+// ("" for a folder without one). 0, or why neither can be read.
+int takenacl(int fd, const std::string& folder, std::string& acl)
+{
+    return readacl(fd, acl) == 0 ? 0 : readdefaultacl(folder, acl);
 }
 
 // An access ACL as the system stores it: a version (2), then entries of a
@@ -983,32 +993,20 @@ int givemode(int fd, mode_t mode)
 int giveacl(int fd, const std::string& folder, mode_t mode,
             const std::string& acl)
 {
+    std::string taken;
     if (!acl.empty()) {
         if (::fsetxattr(fd, accessaclname, acl.data(), acl.size(), 0) == 0)
             return 0;
         const int e = errno;
-        // What the file took from its folder: its own ACL, or where that
-        // cannot be read, the folder's default ACL.
-        std::string has;
-        if ((readacl(fd, has) == 0 || readdefaultacl(folder, has) == 0) &&
-            sameentries(has, acl))
+        if (takenacl(fd, folder, taken) == 0 && sameentries(taken, acl))
             return 0;
         return refuse("its ACL cannot be given", e);
     }
-    std::string taken;
-    const int readres = readacl(fd, taken);
+    const int readres = takenacl(fd, folder, taken);
     if (readres == 0 && taken.empty()) return 0; // nothing to remove
     if (::fremovexattr(fd, accessaclname) == 0) return 0;
     const int e = errno;
-    if (noacl(e)) return 0;
-    // Where the file's own ACL cannot be read, its folder's default ACL
-    // tells what it took.
-    std::string given;
-    const bool harmless =
-        readres == 0 ? grantsnomore(taken, mode)
-                     : readdefaultacl(folder, given) == 0 &&
-                           grantsnomore(given, mode);
-    if (harmless) return 0;
+    if (noacl(e) || (readres == 0 && grantsnomore(taken, mode))) return 0;
     return refuse("the ACL its folder gives new files would open it to "
                   "others and cannot be removed",
                   e);

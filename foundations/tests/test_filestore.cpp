@@ -606,16 +606,26 @@ enum : unsigned {
 };
 const unsigned none = 0xffffffffu;
 
+// An ACL with the mask rw: the owner's, the owning group's and the others'
+// bits, and the named entries `named` (users and groups), each put in the
+// place of its tag.
+std::string maskedacl(unsigned owner, unsigned group, unsigned others,
+                      const std::vector<aclentry>& named)
+{
+    std::vector<aclentry> entries = {{userobj, owner, none}};
+    for (const aclentry& n : named)
+        if (n.tag == user) entries.push_back(n);
+    entries.push_back({groupobj, group, none});
+    for (const aclentry& n : named)
+        if (n.tag == namedgroup) entries.push_back(n);
+    entries.push_back({mask, 6, none});
+    entries.push_back({other, others, none});
+    return aclattr(entries);
+}
+
 // An access ACL of a file's own: u::rw, u:1000:rw, g::---, m::rw, o::---
 // (its mode shows 0660).
-std::string fileacl()
-{
-    return aclattr({{userobj, 6, none},
-                    {user, 6, 1000},
-                    {groupobj, 0, none},
-                    {mask, 6, none},
-                    {other, 0, none}});
-}
+std::string fileacl() { return maskedacl(6, 0, 0, {{user, 6, 1000}}); }
 
 // A file's permissions as a user sees them: mode bits and access ACL.
 trap::perms permsof(const char* name)
@@ -738,13 +748,7 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
     };
     const folder folders[] = {
         {"plain", "", 022},
-        {"named",
-         aclattr({{userobj, 6, none},
-                  {user, 6, nobody},
-                  {groupobj, 4, none},
-                  {mask, 6, none},
-                  {other, 0, none}}),
-         022},
+        {"named", maskedacl(6, 4, 0, {{user, 6, nobody}}), 022},
         {"private",
          aclattr({{userobj, 6, none}, {groupobj, 0, none}, {other, 0, none}}),
          000},
@@ -837,30 +841,13 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
         if (inherits) {
             put(kin.c_str(), "old\n", 0600);
             ASSERT_EQ(::chmod(kin.c_str(), 0660), 0);
-            ASSERT_EQ(accessacl(kin.c_str()),
-                      aclattr({{userobj, 6, none},
-                               {user, 6, nobody},
-                               {groupobj, 4, none},
-                               {mask, 6, none},
-                               {other, 0, none}}));
+            ASSERT_EQ(accessacl(kin.c_str()), f.defaultacl);
         }
         // ACLs unlike the one the folder gives new files in one point each.
         const std::string unlikeacls[] = {
-            aclattr({{userobj, 6, none},
-                     {user, 6, nobody},
-                     {groupobj, 6, none},
-                     {mask, 6, none},
-                     {other, 0, none}}),
-            aclattr({{userobj, 6, none},
-                     {user, 4, nobody},
-                     {groupobj, 4, none},
-                     {mask, 6, none},
-                     {other, 0, none}}),
-            aclattr({{userobj, 6, none},
-                     {user, 6, 1000},
-                     {groupobj, 4, none},
-                     {mask, 6, none},
-                     {other, 0, none}}),
+            maskedacl(6, 6, 0, {{user, 6, nobody}}),
+            maskedacl(6, 4, 0, {{user, 4, nobody}}),
+            maskedacl(6, 4, 0, {{user, 6, 1000}}),
         };
         auto withoutacl = [](const std::string& name, mode_t mode) {
             put(name.c_str(), "old\n", mode);
@@ -1758,31 +1745,14 @@ TEST_F(FileNames, NobodyGainsWhereOwnerOrGroupCannotBeKept)
     const uid_t stranger = 4343; // another owner
     const gid_t guests = 5200;   // a named group
     // ACLs of the files' own ("": none).
-    const std::string namesuser = aclattr({{userobj, 6, none},
-                                           {user, 6, 5003},
-                                           {groupobj, 6, none},
-                                           {mask, 6, none},
-                                           {other, 0, none}});
-    const std::string shutsgroups = aclattr({{userobj, 6, none},
-                                             {groupobj, 0, none},
-                                             {namedgroup, 0, guests},
-                                             {mask, 6, none},
-                                             {other, 4, none}});
-    const std::string shutsguests = aclattr({{userobj, 6, none},
-                                             {groupobj, 6, none},
-                                             {namedgroup, 0, guests},
-                                             {mask, 6, none},
-                                             {other, 4, none}});
-    const std::string namesowner = aclattr({{userobj, 4, none},
-                                            {user, 6, stranger},
-                                            {groupobj, 6, none},
-                                            {mask, 6, none},
-                                            {other, 0, none}});
-    const std::string ownersgroup = aclattr({{userobj, 4, none},
-                                             {groupobj, 6, none},
-                                             {namedgroup, 6, guests},
-                                             {mask, 6, none},
-                                             {other, 0, none}});
+    const std::string namesuser = maskedacl(6, 6, 0, {{user, 6, 5003}});
+    const std::string shutsgroups =
+        maskedacl(6, 0, 4, {{namedgroup, 0, guests}});
+    const std::string shutsguests =
+        maskedacl(6, 6, 4, {{namedgroup, 0, guests}});
+    const std::string namesowner = maskedacl(4, 6, 0, {{user, 6, stranger}});
+    const std::string ownersgroup =
+        maskedacl(4, 6, 0, {{namedgroup, 6, guests}});
     struct layout {
         uid_t owner;
         gid_t group;
