@@ -283,28 +283,23 @@ fileread filereadall(const char* name, std::string& text, size_t maxbytes);
 // False when nothing was created.
 bool filecreatenew(const char* name, const std::string& text, bool durable);
 
-// Replaces the file `name` by one holding `text`, through a temporary file
-// renamed into place, so the name holds the old or the new content whole at
-// every moment. The temporary file has its final permissions before it
-// takes any name. An existing regular file that may be written (whether or
-// not it may be read) keeps its permissions: all twelve mode bits and its
-// access ACL (or none where it had none), and, where the process may, its
-// owner and group (a privileged run leaves the files their owner's). Where
-// owner or group cannot be kept, nobody but the writer may do more with the
-// new file than with the old one: the group class and the others are
-// narrowed to that, and the set-id bit of what is not kept goes. Nothing is
-// replaced where the old file's ACL cannot be read or given (and the new
-// file did not take the same from its folder), where an ACL the new file
-// takes from its folder would give someone more than the old file did and
-// cannot be removed, or where the mode cannot be set and the new file's
-// would let others do more; a file system that refuses to change ACLs or
-// modes, or keeps no ACLs, otherwise replaces a file as any other, open to
-// nobody but the writer more than the old one. A
-// symbolic link of the effective user or of root is replaced,
-// not followed (another user's is refused); a missing file is created with
-// the permissions of filecreatenew. False (and nothing changed) when the
-// file may not or cannot be written; true once the new file stands under
-// the name. `durable` as above.
+// Writes `text` under the name `name`. An existing regular file that may be
+// written (whether or not it may be read) keeps exactly its owner, group,
+// twelve mode bits and access ACL (or none): it is replaced through a
+// temporary file renamed into place, which holds the old or the new content
+// whole at every moment, where the temporary can be given exactly those as
+// they stand just before the rename (the user's own files, a privileged
+// run's); else (another user's file, a file system that refuses to change
+// an owner, group, ACL or mode, a folder that takes no new file, a rename
+// the system refuses) the old file is written in place, which keeps them by
+// construction and changes nothing until it can finish. A file that already
+// holds the text is left as it is. A symbolic link of the effective user or
+// of root is replaced, not followed, by a new file no more open to anyone
+// but the writer than the file it led to (another user's link is refused);
+// a missing file is created with the permissions of filecreatenew. False
+// (and nothing changed) where the system refuses to open the file for
+// writing, or an error comes before its first byte changes; true once the
+// name holds the new content. `durable` forces the data to the disk first.
 bool filereplace(const char* name, const std::string& text, bool durable);
 
 // Removes the file `name` where it could also be replaced: a regular file
@@ -335,6 +330,7 @@ enum class filepath {
     procfd,      // unnamed temporary, linked through /proc/self/fd
     named,       // named temporary, renamed (a new file: hard-linked)
     namednolink, // named temporary, a new file renamed (no hard links)
+    inplace,     // the old file written in place (its result only)
 };
 
 // Tests only: take the way `way` and no other (automatic: as in a run).

@@ -500,6 +500,17 @@ TEST(FileSafety, AnotherUsersLinkIsNotReadByARootRun)
 
 // A run as root in the navigator's folder leaves the sight files the
 // navigator's, so that the navigator's own next run can still write them.
+// A whole session in `w` as the navigator: an unprivileged user where the
+// test runs as root.
+session navigatorsession(const workdir& w)
+{
+    testsupport::ChildOptions o;
+    o.cwd = w.path;
+    o.asUser = true;
+    return testsupport::runChild(LUNARDIST_EXE, {}, script::fullsession(), o,
+                                 20);
+}
+
 TEST(FileSafety, RootRunKeepsTheNavigatorsFiles)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
@@ -514,13 +525,51 @@ TEST(FileSafety, RootRunKeepsTheNavigatorsFiles)
         EXPECT_EQ(st.st_gid, testsupport::unprivilegedId) << name;
     }
     // The navigator's next run writes them without complaint.
-    testsupport::ChildOptions o;
-    o.cwd = w.path;
-    o.asUser = true;
-    session r = testsupport::runChild(LUNARDIST_EXE, {},
-                                      script::fullsession(), o, 20);
+    session r = navigatorsession(w);
     EXPECT_EQ(r.code, 0);
     EXPECT_FALSE(has(r.out, "not written"));
+}
+
+// Another user's sight files that the navigator may write but not own
+// (0466: their owner may only read them): a whole session writes them in
+// place, every time, and ends with exit code 0; they stay their owner's,
+// with their group and mode.
+TEST(FileSafety, AnotherUsersWritableFilesAreWrittenInPlace)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    workdir w;
+    runsession(w, script::fullsession(), 20);
+    ASSERT_TRUE(testsupport::giveToUnprivileged(w.path));
+    const uid_t owner = 4002;
+    const gid_t group = 5000;
+    struct stat was[2];
+    std::string text[2];
+    const char* names[] = {"zuvuruve0x1.txt", "zuvuruve0x2.txt"};
+    // An hour old, so that each write shows in the time of last change.
+    const struct timespec hourago[2] = {{std::time(nullptr) - 3600, 0},
+                                        {std::time(nullptr) - 3600, 0}};
+    for (int k = 0; k < 2; ++k) {
+        const std::string f = w.file(names[k]);
+        text[k] = w.read(names[k]);
+        ASSERT_EQ(::chown(f.c_str(), owner, group), 0);
+        ASSERT_EQ(::chmod(f.c_str(), 0466), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), hourago, 0), 0);
+        ASSERT_EQ(::stat(f.c_str(), &was[k]), 0);
+    }
+    session r = navigatorsession(w);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(has(r.out, "not written"));
+    EXPECT_EQ(r.err, "");
+    for (int k = 0; k < 2; ++k) {
+        struct stat st;
+        ASSERT_EQ(::stat(w.file(names[k]).c_str(), &st), 0);
+        EXPECT_GT(st.st_mtime, was[k].st_mtime) << names[k] << " not written";
+        EXPECT_EQ(w.read(names[k]), text[k]);
+        EXPECT_EQ(st.st_uid, owner) << names[k];
+        EXPECT_EQ(st.st_gid, group) << names[k];
+        EXPECT_EQ(st.st_mode & 07777, 0466u) << names[k];
+        EXPECT_EQ(st.st_ino, was[k].st_ino) << names[k];
+    }
 }
 
 } // namespace

@@ -1,0 +1,211 @@
+// The parts of the file module that its four files share: what a step
+// returns, how a name is looked at, a file's permissions, and the temporary
+// file. Only the module's own files include it; the program uses the
+// functions declared in foundations/foundations.h.
+#ifndef FOUNDATIONS_FILES_FILES_H
+#define FOUNDATIONS_FILES_FILES_H
+
+#include "foundations/foundations.h"
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace files {
+
+// ---------------------------------------------------------------------------
+// What a step returns
+// ---------------------------------------------------------------------------
+
+// Why a step failed: the errno of a system call, or the module's own words
+// for a refusal of its own (with the errno behind it, where there is one).
+// Both empty: done.
+struct cause {
+    int err = 0;
+    const char* own = nullptr;
+
+    bool failed() const { return err != 0 || own != nullptr; }
+    // The system error `e` and nothing else (ENOENT: nothing stands there).
+    bool is(int e) const { return own == nullptr && err == e; }
+};
+
+inline cause done() { return {}; }
+inline cause syserror(int e) { return {e, nullptr}; }
+cause lasterror(); // errno, as it stands
+inline cause refusal(const char* words, int detail = 0)
+{
+    return {detail, words};
+}
+// The text of a cause: the system's for an errno, the module's own words
+// followed by the system's text of the errno behind them.
+std::string causetext(const cause& c);
+
+// The words for a name that no longer leads to the file looked at.
+extern const char changedwords[];
+
+// ---------------------------------------------------------------------------
+// Names (names.cpp)
+// ---------------------------------------------------------------------------
+
+// Folder part of a path: "." for a bare name; last part of a path.
+std::string folderof(const std::string& name);
+std::string baseof(const std::string& name);
+
+// The entry under /proc of the descriptor `fd`, which leads to exactly the
+// file it refers to.
+struct procpath {
+    explicit procpath(int fd);
+    char text[32];
+};
+
+// A file looked at without being opened: an O_PATH descriptor, which reads
+// and writes nothing and does not open a FIFO or a device, and its status;
+// once a look has found it, also the folder it was found in (O_PATH) and
+// its name there, by which it is opened where /proc is missing.
+struct pathfd {
+    pathfd() = default;
+    ~pathfd() { reset(); }
+    pathfd(const pathfd&) = delete;
+    pathfd& operator=(const pathfd&) = delete;
+    void reset();
+    void foundin(int folder, const std::string& name);
+    int fd = -1;
+    struct stat st {};
+    int dir = -1;
+    std::string part;
+};
+
+extern bool forcednoproc; // tests: as on a system without /proc
+
+// True where the entry under /proc of a descriptor could not be used
+// (`res` the result of the call through it): /proc is missing.
+bool noproc(int res);
+
+// What stands under `name` itself, a symbolic link not followed.
+cause lookat(const char* name, pathfd& p);
+// What `name` leads to, through the trusted links only (see names.cpp).
+cause lookfollowing(const char* name, pathfd& p);
+// A symbolic link of the effective user or of root.
+bool trustedlink(const struct stat& st);
+// Opens the regular file `p` refers to, exactly that file, for reading
+// (O_RDONLY) or for writing in place (O_WRONLY).
+cause openlooked(const pathfd& p, int how, int& fd);
+// May the existing regular file `p` be written, replaced or removed.
+cause maywrite(const pathfd& p);
+// May the folder `folder` receive new files.
+cause folderwritable(const std::string& folder);
+
+// ---------------------------------------------------------------------------
+// Permissions (permissions.cpp)
+// ---------------------------------------------------------------------------
+
+// One entry of an access ACL: its tag, permission bits (read 4, write 2,
+// execute 1) and the id of a named user or group.
+struct aclentry {
+    unsigned tag = 0, perm = 0, id = 0;
+    bool operator==(const aclentry& o) const
+    {
+        return tag == o.tag && perm == o.perm && id == o.id;
+    }
+};
+enum : unsigned {
+    aclowner = 0x01,
+    acluser = 0x02,  // a named user
+    aclgroup = 0x04, // the owning group
+    aclnamedgroup = 0x08,
+    aclmask = 0x10, // the most any named entry or the owning group gets
+    aclother = 0x20,
+};
+
+// An access ACL, entry by entry; none at all where `entries` is empty.
+struct acl {
+    std::vector<aclentry> entries;
+    bool none() const { return entries.empty(); }
+    bool named() const; // has a named user or group
+    bool operator==(const acl& o) const { return entries == o.entries; }
+    bool operator!=(const acl& o) const { return !(*this == o); }
+};
+
+// A file's permissions: owner, group, the twelve mode bits and its access
+// ACL.
+struct permissions {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0;
+    files::acl acl;
+    bool operator==(const permissions& o) const
+    {
+        return uid == o.uid && gid == o.gid && mode == o.mode && acl == o.acl;
+    }
+    bool operator!=(const permissions& o) const { return !(*this == o); }
+};
+
+// The permissions of the regular file `p` looked at under `name`, read
+// without opening it.
+cause readpermissions(const pathfd& p, const char* name, permissions& out);
+// The permissions of the open file `fd`.
+cause readpermissions(int fd, permissions& out);
+// Gives the open file `fd` the permissions `want`: owner and group, then
+// the ACL (or none), then the mode. Done only where the file then has
+// exactly them.
+cause givepermissions(int fd, const permissions& want);
+
+// The mode a new file is created with: 0666, as any program's.
+const mode_t newfilemode = 0666;
+// Gives the new unnamed file `fd` the creation mode `mode` less the umask,
+// where its folder has no default ACL (older kernels leave the umask out);
+// where the folder's default ACL cannot be read, no more than both.
+cause giveumask(int fd, const std::string& folder, mode_t mode);
+// The creation mode of the regular file that replaces a symbolic link:
+// 0666, less whatever would open it to someone other than the writer more
+// than the file the link leads to.
+mode_t linkreplacementmode(const char* name, const std::string& folder);
+
+// ---------------------------------------------------------------------------
+// Temporaries and the ending signals (temporaries.cpp)
+// ---------------------------------------------------------------------------
+
+extern filepath forcedpath; // set by tests
+extern filepath lastpath;   // the way of the last write
+
+bool maytake(filepath way);
+bool unnamedways();
+void ensuresignals();
+
+// Holds the ending signals back for its lifetime; one that arrives
+// meanwhile is handled when it ends.
+class signalsheld {
+public:
+    signalsheld();
+    ~signalsheld();
+    signalsheld(const signalsheld&) = delete;
+    signalsheld& operator=(const signalsheld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// A temporary file in the folder of the target, being written.
+struct tempfile {
+    int fd = -1;          // open until it is closed or has its final name
+    bool unnamed = false; // made without a name (O_TMPFILE)
+    std::string name;     // its temporary name while it has one (pending)
+};
+
+void sweepstray(const std::string& name);
+cause openunnamed(const std::string& target, mode_t mode, tempfile& t);
+cause opennamed(const std::string& target, mode_t mode, tempfile& t);
+cause writeall(int fd, const std::string& text);
+cause closetemp(tempfile& t);
+void droptemp(tempfile& t);
+cause nameunnamed(tempfile& t, const char* name);
+cause tempnameunnamed(tempfile& t, const char* name);
+cause renametemp(tempfile& t, const char* name);
+cause placenamednew(tempfile& t, const char* name);
+
+} // namespace files
+
+#endif

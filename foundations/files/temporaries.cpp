@@ -1,0 +1,421 @@
+// Temporary files and the signals that end the process. New content is
+// written into an unnamed temporary file (O_TMPFILE) that gets a name only
+// just before the rename (a missing file gets its own name at once), so a
+// process killed while writing leaves nothing behind; where the file system
+// has no unnamed temporary files, a named one (the target's name, ".tmp-"
+// and six letters or digits) is used. The ending signals remove a temporary
+// name that is still pending, only while it is still the file this process
+// made, and then end the process all the same. SIGKILL can leave a name
+// behind; the first write of a name in a later run removes such stray files
+// of the same user once they are old.
+#include "foundations/files/files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace files {
+
+// ---------------------------------------------------------------------------
+// The ways of writing
+// ---------------------------------------------------------------------------
+
+filepath forcedpath = filepath::automatic;
+filepath lastpath = filepath::automatic;
+
+namespace {
+
+// The ways the system has turned down in this run (by filepath value).
+bool turneddown[6] = {};
+
+// Records that the system turned the way `way` down; a way that a test
+// chose stays chosen.
+void turndown(filepath way)
+{
+    if (forcedpath == filepath::automatic)
+        turneddown[static_cast<int>(way)] = true;
+}
+
+} // namespace
+
+// In a run each way until the system turns it down; under filetestpath()
+// only the way chosen.
+bool maytake(filepath way)
+{
+    if (forcedpath != filepath::automatic) return way == forcedpath;
+    return !turneddown[static_cast<int>(way)];
+}
+
+bool unnamedways()
+{
+    return maytake(filepath::emptypath) || maytake(filepath::procfd);
+}
+
+namespace {
+
+bool namedways()
+{
+    return maytake(filepath::named) || maytake(filepath::namednolink);
+}
+
+// ---------------------------------------------------------------------------
+// Signals
+// ---------------------------------------------------------------------------
+
+// The signals that end the process by default and can be caught, other
+// than those of a fault in the program itself.
+const int endsignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,
+                          SIGALRM, SIGTERM, SIGUSR1, SIGUSR2};
+
+// The temporary name that may exist and is not yet renamed or removed, and
+// the file it was made for; read by the signal handler, so fixed buffers
+// and a flag.
+char pendingname[4096];
+dev_t pendingdev = 0;
+ino_t pendingino = 0;
+volatile std::sig_atomic_t pendingset = 0;
+
+bool signalsset = false; // filesignals() has run
+
+extern "C" void removepending(int sig)
+{
+    // Only the file this process made: a name that has gone meanwhile
+    // (renamed into place) may by now be another process's.
+    struct stat st;
+    if (pendingset && ::lstat(pendingname, &st) == 0 &&
+        st.st_dev == pendingdev && st.st_ino == pendingino)
+        ::unlink(pendingname);
+    // The handler was reset to the default action on entry: the signal now
+    // ends the process as it would have without the handler.
+    ::raise(sig);
+}
+
+bool isdefault(const struct sigaction& a)
+{
+    return !(a.sa_flags & SA_SIGINFO) && a.sa_handler == SIG_DFL;
+}
+
+sigset_t endset()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : endsignals) sigaddset(&set, sig);
+    return set;
+}
+
+} // namespace
+
+signalsheld::signalsheld()
+{
+    const sigset_t set = endset();
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+}
+
+signalsheld::~signalsheld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+void ensuresignals()
+{
+    if (!signalsset) filesignals();
+}
+
+// ---------------------------------------------------------------------------
+// Temporary names and stray temporary files
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// What stands between a name and the six characters of its temporary
+// names: a marker that a person naming a copy would not choose.
+const char tempmarker[] = ".tmp-";
+const size_t tempmarkerlen = sizeof tempmarker - 1;
+
+// A temporary name beside `name`: name.tmp-XXXXXX with six letters or digits.
+std::string tempname(const std::string& name)
+{
+    static const char chars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned long long state = 0;
+    if (state == 0) {
+        struct timespec ts;
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        state = ((static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
+                 static_cast<unsigned long long>(ts.tv_sec) ^
+                 (static_cast<unsigned long long>(::getpid()) << 40)) |
+                1u;
+    }
+    std::string t = name + tempmarker;
+    for (int i = 0; i < 6; ++i) {
+        // xorshift64: enough to make a clash with an existing name rare.
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        t += chars[state % (sizeof chars - 1)];
+    }
+    return t;
+}
+
+// A temporary file of ours that has stood this long was left by a process
+// killed before renaming or removing it (SIGKILL cannot be caught): a live
+// writer holds its temporary for a moment only.
+const time_t strayage = 300;
+
+// True when `entry` is a temporary name of `base`, as tempname() makes them.
+bool istempof(const char* entry, const std::string& base)
+{
+    if (std::strncmp(entry, base.c_str(), base.size()) != 0) return false;
+    const char* p = entry + base.size();
+    if (std::strncmp(p, tempmarker, tempmarkerlen) != 0) return false;
+    p += tempmarkerlen;
+    for (int i = 0; i < 6; ++i, ++p)
+        if (!((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') ||
+              (*p >= '0' && *p <= '9')))
+            return false;
+    return *p == '\0';
+}
+
+} // namespace
+
+// Once per name and process, before the first write of that name: regular
+// files of the effective user only, and only those older than `strayage`.
+void sweepstray(const std::string& name)
+{
+    std::string folder = folderof(name);
+    std::string base = baseof(name);
+    // Once per name and process: the program keeps its working folder.
+    static std::set<std::string> swept;
+    if (!swept.insert(name).second) return;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    time_t now = std::time(nullptr);
+    while (dirent* e = ::readdir(d)) {
+        if (!istempof(e->d_name, base)) continue;
+        std::string path = folder == "." ? e->d_name : folder + "/" + e->d_name;
+        struct stat lst;
+        if (::lstat(path.c_str(), &lst) != 0 || !S_ISREG(lst.st_mode)) continue;
+        if (lst.st_uid != ::geteuid() || now - lst.st_mtime < strayage)
+            continue;
+        ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
+// ---------------------------------------------------------------------------
+// The temporary file
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Gives the temporary file `t` the temporary name `name` through `make`
+// (an exclusive creation or link, which fails with EEXIST where the name is
+// taken), with the ending signals held back until the name is registered
+// as pending: a signal never finds the name unregistered, and never removes
+// a name that turned out to be taken.
+template <class Make>
+cause claimname(tempfile& t, const std::string& name, Make make)
+{
+    if (name.size() >= sizeof pendingname) return syserror(ENAMETOOLONG);
+    signalsheld held;
+    cause c = make(name.c_str());
+    struct stat st;
+    if (!c.failed() && ::fstat(t.fd, &st) != 0) c = lasterror(); // cannot be
+    if (c.failed()) return c;
+    std::memcpy(pendingname, name.c_str(), name.size() + 1);
+    pendingdev = st.st_dev;
+    pendingino = st.st_ino;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pendingset = 1;
+    t.name = name;
+    return done();
+}
+
+// The temporary name is no longer pending: renamed (`keep`) or removed.
+void endname(tempfile& t, bool keep)
+{
+    if (t.name.empty()) return;
+    if (!keep) ::unlink(t.name.c_str());
+    pendingset = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t.name.clear();
+}
+
+// Links the unnamed temporary file `fd` under `name`: through the
+// descriptor itself where the process may (the shortest way), else through
+// its entry under /proc. EEXIST when something stands under the name.
+cause linkunnamed(int fd, const char* name)
+{
+    if (maytake(filepath::emptypath)) {
+        if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) {
+            lastpath = filepath::emptypath;
+            return done();
+        }
+        const int e = errno;
+        if (e != EPERM && e != ENOENT && e != EINVAL) return syserror(e);
+        turndown(filepath::emptypath);
+    }
+    if (!maytake(filepath::procfd)) return syserror(EPERM);
+    if (::linkat(AT_FDCWD, procpath(fd).text, AT_FDCWD, name,
+                 AT_SYMLINK_FOLLOW) != 0) {
+        const int e = errno;
+        if (e != EEXIST) turndown(filepath::procfd);
+        return syserror(e);
+    }
+    lastpath = filepath::procfd;
+    return done();
+}
+
+// Renames `from` to `to` only where nothing stands under `to` (EEXIST
+// otherwise); on a file system that cannot refuse the replacement itself,
+// only while `to` is seen free.
+cause renamenoreplace(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return done();
+    if (errno != EINVAL && errno != ENOSYS) return lasterror();
+    struct stat lst;
+    if (::lstat(to, &lst) == 0) return syserror(EEXIST);
+    if (errno != ENOENT) return lasterror();
+    return ::rename(from, to) == 0 ? done() : lasterror();
+}
+
+} // namespace
+
+cause closetemp(tempfile& t)
+{
+    const cause c = ::close(t.fd) == 0 ? done() : lasterror();
+    t.fd = -1;
+    return c;
+}
+
+void droptemp(tempfile& t)
+{
+    if (t.fd >= 0) ::close(t.fd);
+    t.fd = -1;
+    endname(t, false);
+}
+
+cause openunnamed(const std::string& target, mode_t mode, tempfile& t)
+{
+    ensuresignals();
+    if (!unnamedways()) return syserror(EOPNOTSUPP);
+    t.fd = ::open(folderof(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                  mode);
+    if (t.fd >= 0) {
+        t.unnamed = true;
+        return done();
+    }
+    const int e = errno;
+    if (e == EOPNOTSUPP || e == EISDIR || e == EINVAL) {
+        turndown(filepath::emptypath);
+        turndown(filepath::procfd);
+    }
+    return syserror(e);
+}
+
+// Pending from the moment it exists.
+cause opennamed(const std::string& target, mode_t mode, tempfile& t)
+{
+    ensuresignals();
+    if (!namedways()) return syserror(EOPNOTSUPP);
+    cause c = syserror(EEXIST);
+    for (int tries = 0; tries < 100 && c.is(EEXIST); ++tries)
+        c = claimname(t, tempname(target), [&t, mode](const char* name) {
+            t.fd = ::open(name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+            return t.fd >= 0 ? done() : lasterror();
+        });
+    return c;
+}
+
+cause writeall(int fd, const std::string& text)
+{
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return lasterror();
+        if (n == 0) return syserror(EIO);
+        written += static_cast<size_t>(n);
+    }
+    return done();
+}
+
+// Only where nothing stands under the name (EEXIST otherwise); then closed.
+// Once named, the file is written (its data was written, and where asked
+// forced to the disk, before): a failing close changes nothing.
+cause nameunnamed(tempfile& t, const char* name)
+{
+    const cause c = linkunnamed(t.fd, name);
+    if (!c.failed()) static_cast<void>(closetemp(t));
+    return c;
+}
+
+// A temporary name beside `name`, pending from the moment it exists; then
+// closed.
+cause tempnameunnamed(tempfile& t, const char* name)
+{
+    cause c = syserror(EEXIST);
+    for (int tries = 0; tries < 100 && c.is(EEXIST); ++tries)
+        c = claimname(t, tempname(name), [&t](const char* tmp) {
+            return linkunnamed(t.fd, tmp);
+        });
+    return c.failed() ? c : closetemp(t);
+}
+
+cause renametemp(tempfile& t, const char* name)
+{
+    const cause c = ::rename(t.name.c_str(), name) == 0 ? done() : lasterror();
+    endname(t, !c.failed());
+    return c;
+}
+
+// A hard link, or on a file system without hard links a rename that does
+// not replace.
+cause placenamednew(tempfile& t, const char* name)
+{
+    cause c = closetemp(t);
+    if (!c.failed()) {
+        c = maytake(filepath::named)
+                ? (::link(t.name.c_str(), name) == 0 ? done() : lasterror())
+                : syserror(EPERM);
+        if (!c.failed()) {
+            lastpath = filepath::named;
+        } else if (!c.is(EEXIST) && maytake(filepath::namednolink)) {
+            c = renamenoreplace(t.name.c_str(), name);
+            if (!c.failed()) {
+                lastpath = filepath::namednolink;
+                endname(t, true);
+            }
+        }
+    }
+    endname(t, false);
+    return c;
+}
+
+} // namespace files
+
+void filesignals()
+{
+    using namespace files;
+    signalsset = true;
+    // SIGXFSZ where its action is the default one (ending the process): a
+    // write past the file-size limit then fails with EFBIG.
+    struct sigaction old;
+    if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && isdefault(old))
+        ::signal(SIGXFSZ, SIG_IGN);
+    // The handler where the action is still the default one: a signal the
+    // process ignores stays ignored. One handler at a time: the others are
+    // held back while it runs.
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = removepending;
+    sa.sa_mask = endset();
+    sa.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
+    for (int sig : endsignals)
+        if (::sigaction(sig, nullptr, &old) == 0 && isdefault(old))
+            ::sigaction(sig, &sa, nullptr);
+}

@@ -1,0 +1,397 @@
+// The module's public functions: reading a file whole, creating one where
+// nothing stands, replacing one, and removing one, each keeping the cause
+// of its failure. A regular file is replaced through a temporary renamed
+// into place where the temporary can be given exactly the old file's
+// permissions as they stand just before the rename; where it cannot (the
+// owner or group cannot be given, an ACL or mode the file system refuses,
+// a folder that takes no new file, a rename the system refuses), the old
+// file is written in place, which keeps all of them by construction. A
+// write in place changes nothing until it can finish: the file-size limit
+// is checked and the space reserved first, the ending signals are held
+// while it writes, and where a write fails all the same the old text is put
+// back where it was read.
+#include "foundations/files/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace files {
+namespace {
+
+// The mode the named temporary file of a replacement is created with: its
+// owner's only, until it has the replaced file's permissions.
+const mode_t privatemode = S_IRUSR | S_IWUSR;
+
+// The most of an old file that is read to compare it with the new text and
+// to put it back should a write in place fail.
+const size_t keptmost = 1 << 20;
+
+// Why the last public call failed (nothing after one that succeeded or
+// found nothing under the name).
+cause lastfailure;
+
+// A temporary file holding `text`, forced to the disk when `durable`:
+// unnamed where the way allows, else named. A new file (no `old`) is
+// created with the mode `mode`, as a plain creation with it gives in the
+// folder; a replacement's is given the permissions `old`, its named
+// temporary private to its owner until then.
+cause maketemp(const std::string& target, const std::string& text, mode_t mode,
+               const permissions* old, bool durable, tempfile& t)
+{
+    cause c = openunnamed(target, old != nullptr ? newfilemode : mode, t);
+    if (c.failed())
+        c = opennamed(target, old != nullptr ? privatemode : mode, t);
+    if (c.failed()) return c;
+    c = writeall(t.fd, text);
+    if (!c.failed())
+        c = old != nullptr ? givepermissions(t.fd, *old)
+            : t.unnamed    ? giveumask(t.fd, folderof(target), mode)
+                           : done();
+    if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
+    if (c.failed()) droptemp(t);
+    return c;
+}
+
+cause createnew(const char* name, const std::string& text, bool durable)
+{
+    tempfile t;
+    cause c = maketemp(name, text, newfilemode, nullptr, durable, t);
+    if (c.failed()) return c;
+    if (!t.unnamed) return placenamednew(t, name);
+    c = nameunnamed(t, name);
+    droptemp(t);
+    // The file system cannot link it: a named temporary instead.
+    if (c.failed() && !c.is(EEXIST) && !unnamedways())
+        return createnew(name, text, durable);
+    return c;
+}
+
+// Puts a new file created with the mode `mode` under `name`, where nothing
+// stands (`missing`) or over a symbolic link.
+cause replacenew(const char* name, const std::string& text, mode_t mode,
+                 bool missing, bool durable)
+{
+    tempfile t;
+    cause c = maketemp(name, text, mode, nullptr, durable, t);
+    if (c.failed()) return c;
+    if (t.unnamed) {
+        // Nothing to replace: the file gets its own name at once, unless a
+        // file of that name has appeared meanwhile. Otherwise it is named
+        // only now, just before the rename.
+        c = missing ? nameunnamed(t, name) : syserror(EEXIST);
+        if (!c.failed()) return c;
+        if (c.is(EEXIST)) c = tempnameunnamed(t, name);
+        if (c.failed()) {
+            droptemp(t);
+            // The file system cannot link it: a named temporary instead.
+            if (!c.is(EEXIST) && !unnamedways())
+                return replacenew(name, text, mode, missing, durable);
+            return c;
+        }
+    } else {
+        c = closetemp(t);
+        if (c.failed()) {
+            droptemp(t);
+            return c;
+        }
+        lastpath = filepath::named;
+    }
+    return renametemp(t, name);
+}
+
+// Replaces the regular file `p`, found under `name`, by a temporary renamed
+// into place, where the temporary gets exactly the old file's permissions
+// as they stand just before: a change made meanwhile (a chmod, an ACL entry
+// removed) is looked at again and given. A cause where it cannot; nothing
+// has changed then.
+cause byrename(const char* name, const pathfd& p, const std::string& text,
+               bool durable)
+{
+    cause c = folderwritable(folderof(name));
+    if (c.failed()) return c;
+    permissions old;
+    c = readpermissions(p, name, old);
+    if (c.failed()) return c;
+    sweepstray(name);
+    tempfile t;
+    c = maketemp(name, text, newfilemode, &old, durable, t);
+    if (c.failed()) return c;
+    for (int looks = 1;; ++looks) {
+        permissions now;
+        c = readpermissions(p, name, now);
+        if (c.failed() || now == old) break;
+        if (looks == 3) { // changing all the time: written in place
+            c = syserror(EAGAIN);
+            break;
+        }
+        old = now;
+        c = givepermissions(t.fd, old);
+        if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
+        if (c.failed()) break;
+    }
+    if (!c.failed()) {
+        if (t.unnamed) {
+            c = tempnameunnamed(t, name);
+            // The file system cannot link it: a named temporary instead.
+            if (c.failed() && !c.is(EEXIST) && !unnamedways()) {
+                droptemp(t);
+                return byrename(name, p, text, durable);
+            }
+        } else {
+            c = closetemp(t);
+            lastpath = filepath::named;
+        }
+    }
+    if (!c.failed()) c = renametemp(t, name);
+    droptemp(t);
+    return c;
+}
+
+cause writeat(int fd, const std::string& text)
+{
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::pwrite(fd, text.data() + written, text.size() - written,
+                                   static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return lasterror();
+        if (n == 0) return syserror(EIO);
+        written += static_cast<size_t>(n);
+    }
+    return done();
+}
+
+// Writes `text` over the content of the open file `fd`, the file `p` still
+// under `name`: from the start, the length set after it. Nothing changes
+// before the file-size limit is known to allow the new text and its space
+// is reserved (where the file system can reserve space), so a limit or a
+// full disk refuses the write with the old file whole. The ending signals
+// are held meanwhile; only SIGKILL or a power cut can leave a mix of both.
+cause writeover(int fd, const char* name, const pathfd& p,
+                const std::string& text, const std::string* oldtext,
+                bool durable)
+{
+    struct stat now;
+    if (::lstat(name, &now) != 0 || now.st_dev != p.st.st_dev ||
+        now.st_ino != p.st.st_ino)
+        return refusal(changedwords);
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+        limit.rlim_cur != RLIM_INFINITY && text.size() > limit.rlim_cur)
+        return syserror(EFBIG);
+    if (!text.empty() &&
+        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) !=
+            0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        return lasterror();
+    signalsheld held;
+    cause c = writeat(fd, text);
+    if (!c.failed() && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
+        c = lasterror();
+    if (!c.failed() && durable && ::fsync(fd) != 0) c = lasterror();
+    if (c.failed() && oldtext != nullptr &&
+        !writeat(fd, *oldtext).failed())
+        static_cast<void>(::ftruncate(fd, static_cast<off_t>(oldtext->size())));
+    return c;
+}
+
+// Writes the regular file `p`, found under `name`, in place: opened for
+// writing as exactly the file looked at, as the system allows the process.
+cause inplace(const char* name, const pathfd& p, const std::string& text,
+              const std::string* oldtext, bool durable)
+{
+    ensuresignals();
+    int fd = -1;
+    cause c = openlooked(p, O_WRONLY, fd);
+    if (c.failed()) return c;
+    c = writeover(fd, name, p, text, oldtext, durable);
+    if (::close(fd) != 0 && !c.failed()) c = lasterror();
+    if (!c.failed()) lastpath = filepath::inplace;
+    return c;
+}
+
+// Reads what the open file `fd` holds, at most `most` bytes; false where it
+// holds more or cannot be read.
+bool readupto(int fd, size_t most, std::string& text)
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text.append(buf, static_cast<size_t>(n));
+        if (text.size() > most) return false;
+    }
+}
+
+// Whether what `p` describes, found under a name, may be replaced or
+// removed: a regular file that may be written, or a trusted symbolic link.
+cause mayreplaceorremove(const pathfd& p)
+{
+    if (S_ISREG(p.st.st_mode)) return maywrite(p);
+    if (trustedlink(p.st)) return done();
+    if (S_ISLNK(p.st.st_mode)) return refusal("another user's symbolic link");
+    return refusal("not a regular file");
+}
+
+cause replacename(const char* name, const std::string& text, bool durable)
+{
+    pathfd p;
+    cause c = lookat(name, p);
+    const bool missing = c.is(ENOENT);
+    if (c.failed() && !missing) return c;
+    if (!missing) {
+        c = mayreplaceorremove(p);
+        if (c.failed()) return c;
+    }
+    if (missing || !S_ISREG(p.st.st_mode)) {
+        // A trusted link is replaced, not followed, by a new file no more
+        // open to others than the file it leads to.
+        const std::string folder = folderof(name);
+        c = folderwritable(folder);
+        if (c.failed()) return c;
+        sweepstray(name);
+        const mode_t mode =
+            missing ? newfilemode : linkreplacementmode(name, folder);
+        return replacenew(name, text, mode, missing, durable);
+    }
+
+    // A file that already holds the text is left as it is (forced to the
+    // disk when `durable`): the automatic run rewrites the same record many
+    // times over. It is opened as the user the process runs as; one that
+    // user may write but not read is not compared, only written.
+    std::string oldtext;
+    bool kept = false;
+    int fd = -1;
+    c = openlooked(p, O_RDONLY, fd);
+    if (c.failed() && !c.is(EACCES)) return c;
+    if (fd >= 0) {
+        kept = static_cast<unsigned long long>(p.st.st_size) <= keptmost &&
+               readupto(fd, keptmost, oldtext);
+        const bool same =
+            kept && oldtext == text && (!durable || ::fsync(fd) == 0);
+        ::close(fd);
+        if (same) return done();
+    }
+    if (!byrename(name, p, text, durable).failed()) return done();
+    return inplace(name, p, text, kept ? &oldtext : nullptr, durable);
+}
+
+// Nothing is opened before the name has shown a readable regular file.
+cause readwhole(const char* name, std::string& text, size_t maxbytes)
+{
+    pathfd p;
+    cause c = lookfollowing(name, p);
+    if (c.failed()) return c;
+    if (!S_ISREG(p.st.st_mode)) return refusal("not a regular file");
+    if ((p.st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0)
+        return syserror(EACCES);
+    int fd = -1;
+    c = openlooked(p, O_RDONLY, fd);
+    if (c.failed()) return c;
+    char buf[4096];
+    while (text.size() < maxbytes) {
+        size_t want = sizeof buf;
+        if (maxbytes - text.size() < want) want = maxbytes - text.size();
+        ssize_t n = ::read(fd, buf, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) c = lasterror();
+        if (n <= 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return c;
+}
+
+cause createfile(const char* name, const std::string& text, bool durable)
+{
+    struct stat lst;
+    if (::lstat(name, &lst) == 0) return syserror(EEXIST);
+    if (errno != ENOENT) return lasterror();
+    const cause c = folderwritable(folderof(name));
+    if (c.failed()) return c;
+    sweepstray(name);
+    return createnew(name, text, durable);
+}
+
+// The same rules as for a replacement, in a folder that may receive new
+// files: the link goes, never its target. Nothing else is removed.
+cause removename(const char* name)
+{
+    pathfd p;
+    cause c = lookat(name, p);
+    if (!c.failed()) c = mayreplaceorremove(p);
+    if (!c.failed()) c = folderwritable(folderof(name));
+    if (!c.failed() && ::unlink(name) != 0) c = lasterror();
+    return c;
+}
+
+bool settle(const cause& c)
+{
+    lastfailure = c;
+    return !c.failed();
+}
+
+} // namespace
+} // namespace files
+
+fileread filereadall(const char* name, std::string& text, size_t maxbytes)
+{
+    using namespace files;
+    text.clear();
+    const cause c = readwhole(name, text, maxbytes);
+    if (c.is(ENOENT)) {
+        settle(done());
+        return fileread::missing;
+    }
+    if (!settle(c)) {
+        text.clear();
+        return fileread::unreadable;
+    }
+    return fileread::read;
+}
+
+bool filecreatenew(const char* name, const std::string& text, bool durable)
+{
+    return files::settle(files::createfile(name, text, durable));
+}
+
+bool filereplace(const char* name, const std::string& text, bool durable)
+{
+    return files::settle(files::replacename(name, text, durable));
+}
+
+bool fileremove(const char* name)
+{
+    const files::cause c = files::removename(name);
+    // A missing name: nothing removed, and nothing that refused it.
+    files::settle(c.is(ENOENT) ? files::done() : c);
+    return !c.failed();
+}
+
+std::string filelastcause() { return files::causetext(files::lastfailure); }
+
+void filereportcause(const char* name, const char* what)
+{
+    const std::string cause = filelastcause();
+    if (cause.empty()) return;
+    // Once a file, outcome and cause in a run: the same refusal recurs at
+    // every pass of the automatic run.
+    static std::set<std::string> told;
+    const std::string line =
+        std::string("lunardist: ") + name + ": " + what + ": " + cause + "\n";
+    if (!told.insert(line).second) return;
+    (void)std::fputs(line.c_str(), stderr);
+}
+
+void filetestpath(filepath way) { files::forcedpath = way; }
+
+void filetestnoproc(bool missing) { files::forcednoproc = missing; }
+
+filepath filelastpath() { return files::lastpath; }

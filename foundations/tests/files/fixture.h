@@ -1,0 +1,570 @@
+// What the tests of the file module share: the traps they set in the
+// system calls the module makes, a fresh folder for each test, and the
+// helpers that lay out files, ACLs and users and read back what the system
+// says of them. Each test runs in a fresh temporary folder; the refusals
+// run as root and, where the suite runs as root, as an unprivileged user
+// too.
+#ifndef FOUNDATIONS_TESTS_FILES_FIXTURE_H
+#define FOUNDATIONS_TESTS_FILES_FIXTURE_H
+
+#include "foundations/foundations.h"
+#include "tests/support/childrun.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+// Names the way in the test list.
+inline void PrintTo(filepath way, std::ostream* os) { *os << static_cast<int>(way); }
+
+// Traps in the system calls that the file module makes, for the tests that
+// must meet the moment between two of its steps: a signal raised just after
+// a temporary name was made or just before a temporary file is renamed, a
+// temporary name taken by another process at the moment the module makes
+// it, an ACL that the system fails to read or refuses to give, and an
+// action of the test just before a file is opened for reading by its name.
+// Each trap fires once. A file system that refuses every change of an ACL,
+// or keeps none at all, lasts while it is set. The permissions each
+// temporary file has as it takes a name are noted always. With no trap set
+// each call is just the system call.
+namespace trap {
+
+enum class moment {
+    none,
+    aftermaking,
+    beforerename,
+    clash,
+    aclunreadable,
+    aclrefused,
+    beforeopen
+};
+inline moment when = moment::none;
+inline int sig = 0;
+inline std::function<void()> action; // what happens at beforeopen
+
+// The file system's answer to every change of an ACL (0: as the system
+// does), and to every read of one (EOPNOTSUPP: a file system without
+// ACLs), as some FUSE and network file systems answer.
+inline int aclchange = 0;
+inline int aclread = 0;
+inline int aclfdread = 0; // only reads through a descriptor (as of a temporary)
+// The answer to every change of a file's mode through its descriptor (0:
+// as the system does), as a file system that refuses chmod answers; -1:
+// taken without a word and nothing changed, as one that ignores it.
+inline int modechange = 0;
+// The answer to every change of a file's group through its descriptor (0:
+// as the system does), as a file system that refuses chgrp answers.
+inline int groupchange = 0;
+// Likewise for a change of a file's owner, as a file system that refuses
+// chown (or NFS with root squashing) answers.
+inline int ownerchange = 0;
+// What happens at the next write of the module to a file (not to standard
+// output or standard error): a change made to the old file while the new
+// content is being written. Fires once.
+inline std::function<void()> onwrite;
+inline bool isacl(const char* name)
+{
+    return std::strncmp(name, "system.posix_acl_", 17) == 0;
+}
+
+// A file's permissions: its mode bits and its access ACL as the system
+// stores it ("" for none).
+struct perms {
+    mode_t mode;
+    std::string acl;
+    bool operator==(const perms& o) const
+    {
+        return mode == o.mode && acl == o.acl;
+    }
+};
+inline std::ostream& operator<<(std::ostream& os, const perms& p)
+{
+    return os << std::oct << p.mode << std::dec << " acl of " << p.acl.size()
+              << " bytes";
+}
+
+// The permissions of a temporary file as it takes a name: a named one its
+// temporary name at its creation, an unnamed one a name by a link, either
+// kind the file's own name by a hard link or a rename.
+struct naming {
+    bool creation; // a named temporary, at its creation
+    perms got;
+};
+inline std::vector<naming> namings;
+
+// Notes the permissions of the file `path` (relative to `dir`; with
+// AT_EMPTY_PATH in `flags` and an empty path, `dir` itself) as it takes a
+// name.
+inline void note(int dir, const char* path, int flags, bool creation = false)
+{
+    const bool itself = (flags & AT_EMPTY_PATH) != 0 && path[0] == '\0';
+    const int fd = itself ? dir
+                          : static_cast<int>(::syscall(SYS_openat, dir, path,
+                                                       O_PATH | O_CLOEXEC));
+    if (fd < 0) return;
+    // Through the descriptor's entry under /proc, which opens nothing.
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    struct stat st;
+    if (::stat(proc.c_str(), &st) == 0) {
+        char buf[256];
+        const ssize_t n =
+            ::syscall(SYS_getxattr, proc.c_str(), "system.posix_acl_access",
+                      buf, sizeof buf);
+        namings.push_back(
+            {creation,
+             {st.st_mode & 07777,
+              n > 0 ? std::string(buf, static_cast<size_t>(n)) : ""}});
+    }
+    if (!itself) ::close(fd);
+}
+
+inline bool istemp(const char* path) { return std::strstr(path, ".tmp-") != nullptr; }
+
+inline bool firing(moment m)
+{
+    if (when != m) return false;
+    when = moment::none;
+    return true;
+}
+
+// Another process's file under the temporary name `path`, made just before
+// the module's own attempt, which then fails with EEXIST; the signal comes
+// right after.
+inline int clash(const char* path)
+{
+    const int fd = ::openat(AT_FDCWD, path, O_CREAT | O_EXCL | O_WRONLY, 0644);
+    if (fd >= 0) {
+        const ssize_t n = ::write(fd, "another run's\n", 14);
+        static_cast<void>(n);
+        ::close(fd);
+    }
+    ::raise(sig);
+    errno = EEXIST;
+    return -1;
+}
+
+// A read of an ACL, by descriptor, by name or by the name of a link: the
+// trap's answer, else the system's.
+inline ssize_t readingacl(const char* name)
+{
+    if (isacl(name) && firing(moment::aclunreadable)) {
+        errno = EIO;
+        return -1;
+    }
+    if (isacl(name) && aclread != 0) {
+        errno = aclread;
+        return -1;
+    }
+    return 0;
+}
+inline int changingacl(const char* name, moment m = moment::none)
+{
+    if (isacl(name) && m != moment::none && firing(m)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const int refusal = aclread != 0 ? aclread : aclchange;
+    if (isacl(name) && refusal != 0) {
+        errno = refusal;
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace trap
+
+inline void put(const char* name, const std::string& text, mode_t mode)
+{
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, text.data(), text.size()),
+              static_cast<ssize_t>(text.size()));
+    ::close(fd);
+    ASSERT_EQ(::chmod(name, mode), 0);
+}
+
+inline std::string get(const char* name)
+{
+    std::string text;
+    EXPECT_EQ(filereadall(name, text, 1 << 20), fileread::read) << name;
+    return text;
+}
+
+inline mode_t modeof(const char* name)
+{
+    struct stat st;
+    if (::lstat(name, &st) != 0) return 07777 + 1;
+    return st.st_mode & 07777;
+}
+
+// The number of descriptors this process has open.
+inline int openfds()
+{
+    return static_cast<int>(testsupport::listDir("/proc/self/fd").size());
+}
+
+// True where a file descriptor can be linked into a folder directly
+// (AT_EMPTY_PATH), which takes a privilege an ordinary user lacks.
+inline bool emptypathlinks()
+{
+    int fd = ::open(".", O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    bool ok = ::linkat(fd, "", AT_FDCWD, "probe", AT_EMPTY_PATH) == 0;
+    ::close(fd);
+    if (ok) ::unlink("probe");
+    return ok;
+}
+
+const uid_t nobody = testsupport::unprivilegedId;
+
+// A fresh folder as the working directory of a test, with umask 022. The
+// test, and each child process it starts through forkchild(), must end
+// with the descriptors it had at its start: the module leaves none open.
+class TestFolder {
+protected:
+    void enter()
+    {
+        char tmpl[] = "/tmp/filestoreXXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        oldmask = ::umask(022);
+        fds = openfds();
+    }
+    void leave()
+    {
+        EXPECT_EQ(openfds(), fds) << "a descriptor left open";
+        ::umask(oldmask);
+        ::chmod(dir.c_str(), 0700);
+        EXPECT_EQ(::chdir(old), 0);
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    // Runs `body` here and, where the suite runs as root, once more in a
+    // child process that has dropped to an unprivileged user, in a fresh
+    // folder of that user's: the refusals must hold for both. `prepare`,
+    // where given, first lays out each folder as root, told the user that
+    // the body will run as.
+    void alsoasuser(const std::function<void()>& body,
+                    const std::function<void(uid_t)>& prepare = {})
+    {
+        if (prepare) prepare(::geteuid());
+        if (::testing::Test::HasFatalFailure()) return;
+        body();
+        if (::geteuid() != 0 || ::testing::Test::HasFatalFailure()) return;
+        const std::string sub = dir + "/asuser";
+        ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+        ASSERT_TRUE(testsupport::giveToUnprivileged(sub));
+        ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+        if (prepare) {
+            ASSERT_EQ(::chdir(sub.c_str()), 0);
+            prepare(nobody);
+            ASSERT_EQ(::chdir(dir.c_str()), 0);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        pid_t pid = forkchild();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::chdir(sub.c_str()) != 0 || !testsupport::dropToUnprivileged())
+                ::_exit(3);
+            body();
+            endchild(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the same checks as an unprivileged user failed (status "
+            << status << (status == leftopen << 8 ? ": a descriptor left open"
+                                                  : "")
+            << ")";
+    }
+
+    // Forks a child process of the test, which counts its descriptors from
+    // here on.
+    pid_t forkchild()
+    {
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid == 0) fds = openfds();
+        return pid;
+    }
+    // Ends a child process with the exit code `code`, or `leftopen` where
+    // all went well but a descriptor was left open.
+    static constexpr int leftopen = 9;
+    [[noreturn]] void endchild(int code) const
+    {
+        std::fflush(stdout);
+        ::_exit(code == 0 && openfds() != fds ? leftopen : code);
+    }
+
+    std::string dir;
+    char old[4096];
+    mode_t oldmask = 022;
+    int fds = 0; // the descriptors open at the start
+};
+
+// The parameter chooses the way new content reaches its name (automatic:
+// as in a run).
+class FileStore : public ::testing::TestWithParam<filepath>,
+                  protected TestFolder {
+protected:
+    void SetUp() override
+    {
+        enter();
+        if (HasFatalFailure()) return;
+        if (GetParam() == filepath::emptypath && !emptypathlinks())
+            GTEST_SKIP() << "this process may not link a file descriptor "
+                            "(AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH)";
+        filetestpath(GetParam());
+    }
+    void TearDown() override
+    {
+        filetestpath(filepath::automatic);
+        leave();
+    }
+
+    // The way a write took, where the test chose one. A file system without
+    // hard links shows only where a new file is created; a replacement
+    // renames the named temporary either way.
+    void expectway(bool created)
+    {
+        filepath want = GetParam();
+        if (want == filepath::namednolink && !created) want = filepath::named;
+        if (want != filepath::automatic) {
+            EXPECT_EQ(filelastpath(), want);
+        }
+    }
+};
+
+// Where the way of writing plays no part.
+class FileNames : public ::testing::Test, protected TestFolder {
+protected:
+    void SetUp() override { enter(); }
+    void TearDown() override { leave(); }
+};
+
+// An ACL in the form the system keeps it as an extended attribute: a
+// version, then one entry of tag, permissions and id (for a named user)
+// each, in the order of their tags.
+struct aclentry {
+    unsigned tag, perm, id;
+};
+inline std::string aclattr(const std::vector<aclentry>& entries)
+{
+    std::string a;
+    auto le = [&a](unsigned v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            a += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    le(2, 4);
+    for (const aclentry& e : entries) {
+        le(e.tag, 2);
+        le(e.perm, 2);
+        le(e.id, 4);
+    }
+    return a;
+}
+
+// The access ACL of a file ("" where it has none beyond its mode).
+inline std::string accessacl(const char* name)
+{
+    char buf[256];
+    const ssize_t n =
+        ::getxattr(name, "system.posix_acl_access", buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
+// The tags of ACL entries, and the id of an entry that names no one.
+enum : unsigned {
+    userobj = 0x01,
+    user = 0x02,
+    groupobj = 0x04,
+    namedgroup = 0x08,
+    mask = 0x10,
+    other = 0x20
+};
+const unsigned none = 0xffffffffu;
+
+// An ACL with the mask rw: the owner's, the owning group's and the others'
+// bits, and the named entries `named` (users and groups), each put in the
+// place of its tag.
+inline std::string maskedacl(unsigned owner, unsigned group, unsigned others,
+                      const std::vector<aclentry>& named)
+{
+    std::vector<aclentry> entries = {{userobj, owner, none}};
+    for (const aclentry& n : named)
+        if (n.tag == user) entries.push_back(n);
+    entries.push_back({groupobj, group, none});
+    for (const aclentry& n : named)
+        if (n.tag == namedgroup) entries.push_back(n);
+    entries.push_back({mask, 6, none});
+    entries.push_back({other, others, none});
+    return aclattr(entries);
+}
+
+// An access ACL of a file's own: u::rw, u:1000:rw, g::---, m::rw, o::---
+// (its mode shows 0660).
+inline std::string fileacl() { return maskedacl(6, 0, 0, {{user, 6, 1000}}); }
+
+// A file's permissions as a user sees them: mode bits and access ACL.
+inline trap::perms permsof(const char* name)
+{
+    return {modeof(name), accessacl(name)};
+}
+
+// What a user sees of the temporary files of one write: each had, as it
+// took any name, the permissions `want` of the file it became, so that no
+// one else could open it before; only the named temporary of a replacement
+// was, at its creation, its owner's alone (0600: an ACL it took from its
+// folder then grants nobody else anything, for its group bits are its
+// mask) until it had the replaced file's permissions.
+inline void expectnamings(const trap::perms& want, bool replacement)
+{
+    EXPECT_FALSE(trap::namings.empty());
+    for (const trap::naming& n : trap::namings) {
+        if (n.creation && replacement) {
+            EXPECT_EQ(n.got.mode, 0600u);
+        } else {
+            EXPECT_EQ(n.got, want);
+        }
+    }
+    trap::namings.clear();
+}
+
+
+// What the user `uid` (of the group `gid` and the further groups `groups`)
+// may do with the file `name`, as the system answers an open(2) by that
+// user: 1 read, 2 write.
+inline int mayopen(const char* name, uid_t uid, gid_t gid,
+            const std::vector<gid_t>& groups)
+{
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 ||
+            ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(100);
+        int may = 0;
+        for (int way : {O_RDONLY, O_WRONLY}) {
+            const int fd = ::open(name, way | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                may |= way == O_RDONLY ? 1 : 2;
+                ::close(fd);
+            }
+        }
+        ::_exit(may);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The temporary files of a write that ended in place, as a user sees them:
+// none took a name unless private to its owner at its creation (a named
+// one) or with the old file's permissions `want` already (one whose rename
+// the system then refused). Where no temporary was made, there is nothing
+// to see.
+inline void expectnamingsinplace(const trap::perms& want)
+{
+    for (const trap::naming& n : trap::namings) {
+        if (n.creation) {
+            EXPECT_EQ(n.got.mode, 0600u);
+        } else {
+            EXPECT_EQ(n.got, want);
+        }
+    }
+    trap::namings.clear();
+}
+
+// The inode under `name` (0 where nothing stands there): a rename puts a
+// new one in place, a write in place keeps it.
+inline ino_t inodeof(const char* name)
+{
+    struct stat st;
+    return ::lstat(name, &st) == 0 ? st.st_ino : 0;
+}
+
+// Writes `text` over the file `name` as a shell's `>` does (opened for
+// writing and truncated): what the system itself then leaves of the file's
+// permissions. False where the system refuses.
+inline bool shellwrite(const char* name, const std::string& text)
+{
+    const int fd = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool whole =
+        ::write(fd, text.data(), text.size()) ==
+        static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && whole;
+}
+
+// The ending signals' actions as at the start of a program run from a
+// terminal (the default ones, `ignored` ignored), whatever this process
+// was started with (a background job ignores SIGINT), then the file
+// module's settings for them.
+inline void startsignals(int ignored = 0)
+{
+    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,
+                  SIGUSR2})
+        ::signal(s, s == ignored ? SIG_IGN : SIG_DFL);
+    filesignals();
+}
+
+// The wait status of a child process that writes `name` again and again,
+// alternately `a` and `b`, from the start of a program's signal settings,
+// and is sent the signal `sig` `delay` microseconds after its first write
+// (-1 where none could be run).
+inline int killedwhilewriting(const char* name, const std::string& a,
+                              const std::string& b, int sig, useconds_t delay)
+{
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        startsignals();
+        bool told = false;
+        for (int k = 0;; ++k) {
+            filereplace(name, k % 2 ? b : a, false);
+            if (!told) {
+                told = ::write(ready[1], "x", 1) == 1;
+                ::close(ready[1]);
+            }
+        }
+    }
+    ::close(ready[1]);
+    char c;
+    const bool started = pid > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    if (pid < 0) return -1;
+    if (started) ::usleep(delay);
+    ::kill(pid, started ? sig : SIGKILL);
+    int status = -1;
+    if (::waitpid(pid, &status, 0) != pid || !started) return -1;
+    return status;
+}
+
+#endif

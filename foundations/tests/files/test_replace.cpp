@@ -1,0 +1,443 @@
+// Replacing a regular file: renamed into place where the new file can be
+// given exactly the old one's owner, group, mode and ACL as they stand just
+// before the rename, else written in place, so that nobody ends with more
+// or less than before; a write in place changes nothing until it can
+// finish; a symbolic link is replaced by a file no more open than the one
+// it led to.
+#include "foundations/tests/files/fixture.h"
+
+namespace {
+
+// A user as the system knows it: ids and further groups.
+struct account {
+    const char* who;
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+// Owner, group, mode and access ACL of `name`, and its inode.
+struct standing {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    trap::perms perms{0, ""};
+    ino_t ino = 0;
+};
+standing standingof(const char* name)
+{
+    standing s;
+    struct stat st;
+    if (::lstat(name, &st) != 0) return s;
+    s.uid = st.st_uid;
+    s.gid = st.st_gid;
+    s.perms = permsof(name);
+    s.ino = st.st_ino;
+    return s;
+}
+
+// Lays out `name` holding "old\n" with the owner, group, mode and ACL
+// given (none: the file keeps no ACL, whatever its folder's default ACL).
+// False where the file system takes no ACL.
+bool layout(const char* name, uid_t owner, gid_t group, mode_t mode,
+            const std::string& acl)
+{
+    put(name, "old\n", 0600);
+    if (acl.empty()) {
+        EXPECT_TRUE(::removexattr(name, "system.posix_acl_access") == 0 ||
+                    errno == ENODATA || errno == EOPNOTSUPP);
+    } else if (::setxattr(name, "system.posix_acl_access", acl.data(),
+                          acl.size(), 0) != 0) {
+        return false;
+    }
+    EXPECT_EQ(::chown(name, owner, group), 0);
+    EXPECT_EQ(::chmod(name, mode), 0);
+    return true;
+}
+
+// What each of `users` may do with `name` (1 read, 2 write), as the
+// system answers open(2) for them.
+std::vector<int> whomay(const char* name, const std::vector<account>& users)
+{
+    std::vector<int> may;
+    for (const account& a : users)
+        may.push_back(mayopen(name, a.uid, a.gid, a.groups));
+    return may;
+}
+
+const uid_t stranger = 4002; // another user, the owner of others' files
+const gid_t theirs = 5000;   // their group
+const uid_t writer = 4001;   // the user who runs the program
+const gid_t crew = 4242;     // the writer's further group
+
+// The old file's layout, who writes it, what the system refuses meanwhile,
+// and whether the new content arrives by rename (a new file) or in place.
+struct replacerow {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::string acl; // the old file's own ("": none)
+    bool byroot;     // root writes it, else `writer`
+    std::vector<gid_t> writergroups;
+    bool sticky;            // in root's sticky folder, else the writer's own
+    std::string defaultacl; // the folder's ("": none)
+    int ownerchange, groupchange, aclchange, modechange; // refusals
+    bool renamed;
+};
+
+// Each row is written by the program and, side by side, by a shell's
+// `echo new > twin` (open with O_TRUNC, write) as the same user: the file
+// is written, and its owner, group, mode and ACL, and what the old owner, a
+// member of the old group, a member of the writer's group, a named user
+// and anyone else may open it for, are the same before and after, and the
+// same as the twin's. Where the new file can be given exactly all of them
+// it is a new file (a new inode), else the old one written in place.
+TEST_F(FileNames, ReplacedExactlyElseWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "laying out owners and groups needs root";
+    const gid_t other = 4244; // a group the writer is not of
+    const std::vector<gid_t> plain = {crew};
+    const std::string namesone = maskedacl(6, 6, 4, {{user, 4, 1}});
+    const std::string ownacl = maskedacl(6, 0, 0, {{user, 6, 1000}});
+    const std::string namesuser = maskedacl(6, 6, 0, {{user, 6, 5003}});
+    const std::string namesowner = maskedacl(4, 6, 0, {{user, 6, stranger}});
+    const std::string namesnobody = maskedacl(6, 4, 0, {{user, 6, 5005}});
+    const std::vector<replacerow> rows = {
+        {"another user's 0466, the writer among the others", stranger, theirs,
+         0466, "", false, plain, false, "", 0, 0, 0, 0, false},
+        {"another user's 0066", stranger, theirs, 0066, "", false, plain,
+         false, "", 0, 0, 0, 0, false},
+        {"another user's 0262, the writer of its group", stranger, theirs,
+         0262, "", false, {crew, theirs}, false, "", 0, 0, 0, 0, false},
+        {"root, where chown and chgrp are refused", stranger, theirs, 0640, "",
+         true, plain, false, "", EPERM, EPERM, 0, 0, false},
+        {"its group not the writer's, with an ACL", writer, theirs, 0664,
+         namesone, false, plain, false, "", 0, 0, 0, 0, false},
+        {"its own ACL, where ACL changes are refused", writer, writer, 0660,
+         ownacl, false, plain, false, "", 0, 0, EACCES, 0, false},
+        {"0660 in a folder whose default ACL names a user, ACL changes "
+         "refused",
+         writer, writer, 0660, "", false, plain, false, namesnobody, 0, 0,
+         EACCES, 0, false},
+        {"0600 where chmod is refused", writer, writer, 0600, "", false, plain,
+         false, "", 0, 0, 0, EPERM, false},
+        {"0640 where chmod is refused", writer, writer, 0640, "", false, plain,
+         false, "", 0, 0, 0, EPERM, false},
+        {"0200 where chmod is refused", writer, writer, 0200, "", false, plain,
+         false, "", 0, 0, 0, EPERM, false},
+        {"0600 where chmod is ignored", writer, writer, 0600, "", false, plain,
+         false, "", 0, 0, 0, -1, false},
+        {"another user's 0666 in a sticky folder", stranger, theirs, 0666, "",
+         false, plain, true, "", 0, 0, 0, 0, false},
+        {"its group not the writer's, 0664", writer, other, 0664, "", false,
+         plain, false, "", 0, 0, 0, 0, false},
+        {"its group not the writer's, 0620", writer, other, 0620, "", false,
+         plain, false, "", 0, 0, 0, 0, false},
+        {"its group not the writer's, 02664", writer, other, 02664, "", false,
+         plain, false, "", 0, 0, 0, 0, false},
+        {"its group not the writer's, a named user", writer, other, 0660,
+         namesuser, false, plain, false, "", 0, 0, 0, 0, false},
+        {"another user's, of the writer's group, 04666", stranger, crew, 04666,
+         "", false, plain, false, "", 0, 0, 0, 0, false},
+        {"another user's, of the writer's group, naming its owner", stranger,
+         crew, 0460, namesowner, false, plain, false, "", 0, 0, 0, 0, false},
+        {"another user's 0646", stranger, other, 0646, "", false, plain, false,
+         "", 0, 0, 0, 0, false},
+        {"the writer's own", writer, writer, 0644, "", false, plain, false, "",
+         0, 0, 0, 0, true},
+        {"the writer's own, of its further group, 02664", writer, crew, 02664,
+         "", false, plain, false, "", 0, 0, 0, 0, true},
+        {"the writer's own, with an ACL, in a default-ACL folder", writer,
+         writer, 0660, ownacl, false, plain, false, namesnobody, 0, 0, 0, 0,
+         true},
+        {"root, another user's", stranger, theirs, 0640, "", true, plain,
+         false, "", 0, 0, 0, 0, true},
+        {"root, another user's 06755 with an ACL", stranger, theirs, 06755,
+         namesone, true, plain, false, "", 0, 0, 0, 0, true},
+    };
+    ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    int skipped = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const replacerow& r = rows[k];
+        SCOPED_TRACE(r.what);
+        const std::string folder = "f" + std::to_string(k);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        if (r.sticky) {
+            ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+        } else {
+            ASSERT_EQ(::chown(folder.c_str(), writer, writer), 0);
+        }
+        if (!r.defaultacl.empty() &&
+            ::setxattr(folder.c_str(), "system.posix_acl_default",
+                       r.defaultacl.data(), r.defaultacl.size(), 0) != 0) {
+            ++skipped;
+            continue;
+        }
+        const std::string rec = folder + "/rec", twin = folder + "/twin";
+        if (!layout(rec.c_str(), r.owner, r.group, r.mode, r.acl) ||
+            !layout(twin.c_str(), r.owner, r.group, r.mode, r.acl)) {
+            ++skipped;
+            continue;
+        }
+        const std::vector<account> users = {
+            {"the old owner", r.owner, 5004, {}},
+            {"a member of the old group", 5001, 5001, {r.group}},
+            {"a member of the writer's group", 5002, writer, {}},
+            {"a named user", 1, 1, {}},
+            {"anyone else", 5005, 5005, {}},
+        };
+        const standing was = standingof(rec.c_str());
+        const std::vector<int> before = whomay(rec.c_str(), users);
+
+        const pid_t pid = forkchild();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            trap::ownerchange = r.ownerchange;
+            trap::groupchange = r.groupchange;
+            trap::aclchange = r.aclchange;
+            trap::modechange = r.modechange;
+            const bool dropped =
+                r.byroot ||
+                (::setgroups(r.writergroups.size(), r.writergroups.data()) ==
+                     0 &&
+                 ::setgid(writer) == 0 && ::setuid(writer) == 0);
+            if (!dropped || ::chdir(folder.c_str()) != 0) ::_exit(100);
+            int failed = 0;
+            if (!filereplace("rec", "new\n", false)) failed |= 1;
+            if ((filelastpath() == filepath::inplace) == r.renamed) failed |= 2;
+            const int fd = ::open("twin", O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0 || ::write(fd, "new\n", 4) != 4) failed |= 4;
+            if (fd >= 0) ::close(fd);
+            endchild(failed);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status << " (exit 1: not written, 2: "
+            << (r.renamed ? "written in place" : "renamed")
+            << ", 4: the shell's write failed, 9: a descriptor left open)";
+        // Read as root, whatever the mode bits say.
+        EXPECT_EQ(testsupport::readText(rec), "new\n");
+        EXPECT_EQ(testsupport::readText(twin), "new\n");
+        const standing now = standingof(rec.c_str());
+        const standing shell = standingof(twin.c_str());
+        EXPECT_EQ(now.uid, was.uid);
+        EXPECT_EQ(now.gid, was.gid);
+        EXPECT_EQ(now.uid, shell.uid);
+        EXPECT_EQ(now.gid, shell.gid);
+        EXPECT_EQ(now.perms, shell.perms);
+        // The system clears the set-id bits of a file another user writes.
+        EXPECT_EQ(now.perms.mode | 06000, was.perms.mode | 06000);
+        EXPECT_EQ(now.perms.acl, was.perms.acl);
+        EXPECT_EQ(now.ino != was.ino, r.renamed);
+        const std::vector<int> after = whomay(rec.c_str(), users);
+        const std::vector<int> twinafter = whomay(twin.c_str(), users);
+        for (size_t u = 0; u < users.size(); ++u) {
+            EXPECT_EQ(after[u], before[u]) << users[u].who;
+            EXPECT_EQ(after[u], twinafter[u]) << users[u].who;
+        }
+        EXPECT_EQ(testsupport::listDir(folder),
+                  (std::vector<std::string>{"rec", "twin"}));
+    }
+    if (skipped != 0)
+        GTEST_SKIP() << skipped
+                     << " rows with an ACL not run: this file system takes "
+                        "no ACL";
+}
+
+// The file written in place: the only way left where the folder takes no
+// new file, as root and as an ordinary user.
+class InPlace : public FileNames {
+protected:
+    void SetUp() override
+    {
+        FileNames::SetUp();
+        put("rec", std::string(1 << 20, 'o'), 0644);
+        ASSERT_EQ(::chmod(".", 0555), 0);
+    }
+    void TearDown() override
+    {
+        ::chmod(".", 0755);
+        FileNames::TearDown();
+    }
+};
+
+// A file-size limit below the new size refuses the write before its first
+// byte: the old content stays whole, and the cause is the system's.
+TEST_F(InPlace, FileSizeLimitLeavesTheOldContentWhole)
+{
+    const pid_t pid = forkchild();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const struct rlimit lim = {4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(100);
+        filesignals();
+        const bool written = filereplace("rec", std::string(8192, 'n'), false);
+        endchild(written || filelastcause() != std::strerror(EFBIG) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(get("rec"), std::string(1 << 20, 'o'));
+    // Within the limit it is written, shorter than before.
+    EXPECT_TRUE(filereplace("rec", "new\n", true));
+    EXPECT_EQ(filelastpath(), filepath::inplace);
+    EXPECT_EQ(get("rec"), "new\n");
+}
+
+// An ending signal while the file is written in place again and again, the
+// old text and the new of different lengths: the process ends by the
+// signal, and the file holds the one or the other, never a mix.
+TEST_F(InPlace, EndingSignalLeavesTheOldOrTheNewText)
+{
+    const std::string oldtext(1 << 20, 'o');
+    const std::string newtext(1 << 19, 'n');
+    for (int round = 0; round < 8; ++round) {
+        const int sig = round % 2 ? SIGTERM : SIGINT;
+        const int status =
+            killedwhilewriting("rec", newtext, oldtext, sig, 500 + 900 * round);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        const std::string now = get("rec");
+        EXPECT_TRUE(now == oldtext || now == newtext)
+            << "round " << round << ": " << now.size() << " bytes";
+        EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
+    }
+}
+
+// A change made to the old file while the new content is being written
+// (its mode, an ACL entry, its owner) is what the new file gets: the
+// permissions are looked at again just before the rename.
+TEST_P(FileStore, ChangeMadeMeanwhileIsKept)
+{
+    const std::string two =
+        maskedacl(6, 4, 0, {{user, 6, 1000}, {user, 4, 1001}});
+    const std::string one = maskedacl(6, 4, 0, {{user, 4, 1001}});
+    struct changerow {
+        const char* what;
+        mode_t mode;
+        std::string acl;
+        std::function<void()> change;
+        bool needsroot;
+    } const rows[] = {
+        {"chmod 600", 0644, "", [] { ::chmod("rec", 0600); }, false},
+        {"an ACL entry removed", 0640, two,
+         [one] {
+             ::setxattr("rec", "system.posix_acl_access", one.data(),
+                        one.size(), 0);
+         },
+         false},
+        {"chown to another user", 0644, "",
+         [] { ::chown("rec", nobody, nobody); }, true},
+    };
+    for (const changerow& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.needsroot && ::geteuid() != 0) continue;
+        ::unlink("rec");
+        put("rec", "old\n", 0600);
+        if (!r.acl.empty() &&
+            ::setxattr("rec", "system.posix_acl_access", r.acl.data(),
+                       r.acl.size(), 0) != 0)
+            GTEST_SKIP() << "this file system takes no ACL";
+        ASSERT_EQ(::chmod("rec", r.mode), 0);
+        r.change();
+        const standing want = standingof("rec");
+        // Undo the change, to make it again while the module writes.
+        ::unlink("rec");
+        put("rec", "old\n", 0600);
+        if (!r.acl.empty()) {
+            ASSERT_EQ(::setxattr("rec", "system.posix_acl_access",
+                                 r.acl.data(), r.acl.size(), 0),
+                      0);
+        }
+        ASSERT_EQ(::chmod("rec", r.mode), 0);
+        const standing was = standingof("rec");
+        ASSERT_FALSE(was.perms == want.perms && was.uid == want.uid);
+        trap::onwrite = r.change;
+        EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
+        EXPECT_FALSE(trap::onwrite) << "the change was never made";
+        trap::onwrite = nullptr;
+        expectway(false);
+        const standing now = standingof("rec");
+        EXPECT_EQ(get("rec"), "new\n");
+        EXPECT_EQ(now.perms, want.perms);
+        EXPECT_EQ(now.uid, want.uid);
+        EXPECT_EQ(now.gid, want.gid);
+        EXPECT_NE(now.ino, was.ino);
+        trap::namings.clear();
+    }
+}
+
+// The user's own symbolic link is replaced by a regular file that nobody
+// but the writer may open for more than the file the link led to, and for
+// no more than a new file: the system's answer for a member of the
+// target's group, a named user and anyone else, on the target before and
+// on the new file after.
+TEST_P(FileStore, ReplacedLinkOpensNoMoreThanItsTarget)
+{
+    const gid_t mine = ::getegid();
+    const gid_t another = 5000;
+    const bool root = ::geteuid() == 0;
+    struct linkrow {
+        const char* what;
+        mode_t target; // 0: the link leads nowhere
+        bool othergroup;
+        std::string acl;
+        mode_t umask;
+        mode_t after;
+    } const rows[] = {
+        {"0600", 0600, false, "", 022, 0600},
+        {"0644", 0644, false, "", 022, 0644},
+        {"0640 of the writer's group", 0640, false, "", 022, 0640},
+        {"0640 of another group", 0640, true, "", 022, 0600},
+        {"0664 under umask 002", 0664, false, "", 002, 0664},
+        {"0666 under umask 022", 0666, false, "", 022, 0644},
+        {"0604", 0604, false, "", 022, 0604},
+        {"0644 shutting out a named user", 0644, false,
+         maskedacl(6, 4, 4, {{user, 0, 5005}}), 022, 0600},
+        {"nowhere", 0, false, "", 022, 0644},
+    };
+    for (const linkrow& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.othergroup && !root) continue;
+        ::unlink("rec");
+        ::unlink("target");
+        ::umask(r.umask);
+        ASSERT_EQ(::symlink("target", "rec"), 0);
+        const std::vector<account> users = {
+            {"a member of the target's group", 5001, 5001,
+             {r.othergroup ? another : mine}},
+            {"a named user", 5005, 5005, {}},
+            {"anyone else", 5006, 5006, {}},
+        };
+        std::vector<int> before(users.size(), 0);
+        if (r.target != 0) {
+            put("target", "secret\n", 0600);
+            if (!r.acl.empty() &&
+                ::setxattr("target", "system.posix_acl_access", r.acl.data(),
+                           r.acl.size(), 0) != 0)
+                GTEST_SKIP() << "this file system takes no ACL";
+            if (r.othergroup) {
+                ASSERT_EQ(::chown("target", 0, another), 0);
+            }
+            ASSERT_EQ(::chmod("target", r.target), 0);
+            if (root) before = whomay("target", users);
+        }
+        EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
+        EXPECT_EQ(modeof("rec"), r.after);
+        EXPECT_EQ(get("rec"), "new\n");
+        if (r.target != 0) {
+            EXPECT_EQ(get("target"), "secret\n");
+            if (root) {
+                const std::vector<int> after = whomay("rec", users);
+                for (size_t u = 0; u < users.size(); ++u)
+                    EXPECT_EQ(after[u] & ~before[u], 0) << users[u].who;
+            }
+        }
+        trap::namings.clear();
+    }
+    ::umask(022);
+}
+
+} // namespace

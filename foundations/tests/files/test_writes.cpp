@@ -1,0 +1,213 @@
+// Creating, replacing and removing: what is written, what is refused and
+// why, and what is left alone.
+#include "foundations/tests/files/fixture.h"
+
+namespace {
+
+TEST_P(FileStore, CreatesOnlyWhereNothingStands)
+{
+    ::umask(027);
+    trap::namings.clear();
+    EXPECT_TRUE(filecreatenew("new", "abc\n", true));
+    expectway(true);
+    EXPECT_EQ(get("new"), "abc\n");
+    EXPECT_EQ(modeof("new"), 0640u);
+    expectnamings(permsof("new"), false);
+
+    put("old", "kept", 0644);
+    ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
+    ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+    for (const char* name : {"new", "old", "dangling", "fifo"})
+        EXPECT_FALSE(filecreatenew(name, "other\n", false)) << name;
+    EXPECT_EQ(get("new"), "abc\n");
+    EXPECT_EQ(get("old"), "kept");
+    EXPECT_EQ(testsupport::listDir("."),
+              (std::vector<std::string>{"dangling", "fifo", "new", "old"}));
+}
+
+TEST_P(FileStore, ReplaceLeavesProtectedAndOddFilesAlone)
+{
+    alsoasuser([] {
+        // Without a write bit (root included), a folder, a FIFO: nothing
+        // changes, nothing is left behind.
+        put("readonly", "kept\n", 0444);
+        ASSERT_EQ(::mkdir("folder", 0755), 0);
+        ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+        for (const char* name : {"readonly", "folder", "fifo"})
+            EXPECT_FALSE(filereplace(name, "new\n", true)) << name;
+        EXPECT_EQ(modeof("readonly"), 0444u);
+        EXPECT_EQ(get("readonly"), "kept\n");
+        // A file its owner may write but not read is replaced, as a shell
+        // writes it, and keeps its mode; it goes at a removal.
+        for (const char* text : {"new\n", "new\n", "newer\n"}) {
+            put("writeonly", "old\n", 0200);
+            EXPECT_TRUE(filereplace("writeonly", text, true)) << text;
+            EXPECT_EQ(modeof("writeonly"), 0200u);
+            ASSERT_EQ(::chmod("writeonly", 0600), 0);
+            EXPECT_EQ(get("writeonly"), text);
+        }
+        ASSERT_EQ(::chmod("writeonly", 0200), 0);
+        EXPECT_TRUE(fileremove("writeonly"));
+        EXPECT_EQ(testsupport::listDir("."),
+                  (std::vector<std::string>{"fifo", "folder", "readonly"}));
+    });
+}
+
+// A trusted link under the name is replaced by a new regular file, its
+// target left as it was: nobody but the writer gets more from the new file
+// than the target gave.
+TEST_P(FileStore, SymbolicLinkIsReplacedNotFollowed)
+{
+    for (mode_t mode : {0600u, 0644u}) {
+        SCOPED_TRACE(mode);
+        ::unlink("f");
+        put("target", "precious\n", mode);
+        ASSERT_EQ(::symlink("target", "f"), 0);
+        EXPECT_TRUE(filereplace("f", "new\n", false));
+        EXPECT_EQ(get("target"), "precious\n");
+        EXPECT_EQ(modeof("target"), mode);
+        struct stat st;
+        ASSERT_EQ(::lstat("f", &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(get("f"), "new\n");
+    }
+}
+
+// A folder without a write bit takes no new file and loses none, but a
+// writable file in it is written in place, as a shell writes it.
+TEST_P(FileStore, FolderWithoutWriteBitIsWrittenOnlyInPlace)
+{
+    alsoasuser([] {
+        put("f", "old\n", 0644);
+        const ino_t was = inodeof("f");
+        ASSERT_EQ(::chmod(".", 0500), 0);
+        EXPECT_TRUE(filereplace("f", "new\n", false)) << filelastcause();
+        EXPECT_EQ(filelastpath(), filepath::inplace);
+        EXPECT_FALSE(filereplace("g", "new\n", false));
+        EXPECT_FALSE(filecreatenew("h", "new\n", false));
+        EXPECT_FALSE(fileremove("f"));
+        ASSERT_EQ(::chmod(".", 0700), 0);
+        EXPECT_EQ(inodeof("f"), was);
+        EXPECT_EQ(modeof("f"), 0644u);
+        EXPECT_EQ(get("f"), "new\n");
+        EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
+    });
+}
+
+// Removal follows the rules of replacement: a regular file that may be
+// replaced goes, a symbolic link goes without its target, anything else
+// stays and the removal fails.
+TEST_P(FileStore, RemoveTakesOnlyWhatItCouldReplace)
+{
+    alsoasuser([] {
+        put("target", "precious\n", 0600);
+        put("plain", "x\n", 0644);
+        put("readonly", "kept\n", 0444);
+        ASSERT_EQ(::symlink("target", "link"), 0);
+        ASSERT_EQ(::mkdir("folder", 0755), 0);
+        ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+        EXPECT_TRUE(fileremove("plain"));
+        EXPECT_TRUE(fileremove("link"));
+        for (const char* name : {"readonly", "folder", "fifo", "missing"})
+            EXPECT_FALSE(fileremove(name)) << name;
+        EXPECT_EQ(get("target"), "precious\n");
+        EXPECT_EQ(testsupport::listDir("."),
+                  (std::vector<std::string>{"fifo", "folder", "readonly",
+                                            "target"}));
+        // A protected folder keeps even a writable file.
+        ASSERT_EQ(::mkdir("shut", 0755), 0);
+        put("shut/rec", "kept\n", 0644);
+        ASSERT_EQ(::chmod("shut", 0555), 0);
+        EXPECT_FALSE(fileremove("shut/rec"));
+        ASSERT_EQ(::chmod("shut", 0755), 0);
+        EXPECT_EQ(get("shut/rec"), "kept\n");
+    });
+}
+
+// A write past the file-size limit fails like any failed write: the process
+// goes on (SIGXFSZ does not end it), the old file stays whole, and no
+// temporary file is left.
+TEST_P(FileStore, FileSizeLimitFailsTheWriteOnly)
+{
+    put("f", "old\n", 0644);
+    pid_t pid = forkchild();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        struct rlimit lim = {64, 64};
+        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(3);
+        const std::string big(1000, 'n');
+        bool written = filereplace("f", big, false) ||
+                       filereplace("g", big, false) ||
+                       filecreatenew("h", big, false);
+        endchild(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << status << " (exit 1: written, " << leftopen
+        << ": a descriptor left open)";
+    EXPECT_EQ(get("f"), "old\n");
+    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
+}
+
+// Each refusal names its cause: the system's text for a system error, the
+// module's own words for its own refusals; nothing after a success, after
+// reading or removing a missing name.
+TEST_F(FileNames, EachRefusalNamesItsCause)
+{
+    alsoasuser([] {
+        put("readonly", "kept\n", 0444);
+        put("noread", "kept\n", 0200);
+        put("plain", "x\n", 0644);
+        ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+        ASSERT_EQ(::mkdir("folder", 0755), 0);
+        ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
+        ASSERT_EQ(::mkdir("shut", 0755), 0);
+        put("shut/rec", "kept\n", 0644);
+        ASSERT_EQ(::chmod("shut", 0555), 0);
+        const std::string denied = std::strerror(EACCES);
+        enum verb { reading, replacing, creating, removing };
+        struct row {
+            verb how;
+            const char* name;
+            bool done;
+            std::string cause;
+        } const rows[] = {
+            {reading, "missing", false, ""},
+            {reading, "fifo", false, "not a regular file"},
+            {reading, "noread", false, denied},
+            {reading, "dangling", false,
+             "a symbolic link on the way leads nowhere"},
+            {reading, "plain", true, ""},
+            {replacing, "readonly", false, denied},
+            {replacing, "folder", false, "not a regular file"},
+            {replacing, "shut/rec", true, ""}, // in place
+            {creating, "shut/new", false, denied},
+            {removing, "shut/rec", false, denied},
+            {creating, "plain", false, std::strerror(EEXIST)},
+            {removing, "missing", false, ""},
+            {removing, "fifo", false, "not a regular file"},
+            {removing, "plain", true, ""},
+        };
+        for (const row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + ", verb " +
+                         std::to_string(r.how));
+            std::string text;
+            bool done = false;
+            switch (r.how) {
+            case reading:
+                done = filereadall(r.name, text, 9) == fileread::read;
+                break;
+            case replacing: done = filereplace(r.name, "new\n", false); break;
+            case creating: done = filecreatenew(r.name, "new\n", false); break;
+            case removing: done = fileremove(r.name); break;
+            }
+            EXPECT_EQ(done, r.done);
+            EXPECT_EQ(filelastcause(), r.cause);
+        }
+        ASSERT_EQ(::chmod("shut", 0755), 0);
+    });
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// The traps of the file module's tests: the system calls the module makes,
+// interposed, each just the system call unless a test has set a trap.
+#include "foundations/tests/files/fixture.h"
+
+extern "C" int openat(int dir, const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = static_cast<mode_t>(va_arg(ap, int));
+        va_end(ap);
+    }
+    // A file opened for reading, not looked at (O_PATH) nor created.
+    const bool reading = (flags & (O_PATH | O_CREAT | O_DIRECTORY)) == 0 &&
+                         (flags & O_ACCMODE) == O_RDONLY;
+    if (reading && trap::firing(trap::moment::beforeopen)) trap::action();
+    return static_cast<int>(::syscall(SYS_openat, dir, path, flags, mode));
+}
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = static_cast<mode_t>(va_arg(ap, int));
+        va_end(ap);
+    }
+    const bool exclusive = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) &&
+                           trap::istemp(path);
+    if (exclusive && trap::firing(trap::moment::clash)) return trap::clash(path);
+    const int fd = ::openat(AT_FDCWD, path, flags, mode);
+    if (fd >= 0 && exclusive) trap::note(fd, "", AT_EMPTY_PATH, true);
+    if (fd >= 0 && exclusive && trap::firing(trap::moment::aftermaking))
+        ::raise(trap::sig);
+    return fd;
+}
+
+extern "C" int linkat(int fromdir, const char* from, int todir, const char* to,
+                      int flags) noexcept
+{
+    const bool temp = trap::istemp(to);
+    if (temp && trap::firing(trap::moment::clash)) return trap::clash(to);
+    trap::note(fromdir, from, flags);
+    const int res =
+        static_cast<int>(::syscall(SYS_linkat, fromdir, from, todir, to, flags));
+    if (res == 0 && temp && trap::firing(trap::moment::aftermaking))
+        ::raise(trap::sig);
+    return res;
+}
+
+extern "C" int link(const char* from, const char* to) noexcept
+{
+    if (trap::istemp(from)) trap::note(AT_FDCWD, from, 0);
+    return static_cast<int>(
+        ::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    if (trap::istemp(from)) trap::note(AT_FDCWD, from, 0);
+    if (trap::istemp(from) && trap::firing(trap::moment::beforerename))
+        ::raise(trap::sig);
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+extern "C" int renameat2(int fromdir, const char* from, int todir,
+                         const char* to, unsigned int flags) noexcept
+{
+    if (trap::istemp(from)) trap::note(fromdir, from, 0);
+    return static_cast<int>(
+        ::syscall(SYS_renameat2, fromdir, from, todir, to, flags));
+}
+
+
+extern "C" ssize_t fgetxattr(int fd, const char* name, void* value,
+                             size_t size) noexcept
+{
+    if (trap::readingacl(name) < 0) return -1;
+    if (trap::isacl(name) && trap::aclfdread != 0) {
+        errno = trap::aclfdread;
+        return -1;
+    }
+    return ::syscall(SYS_fgetxattr, fd, name, value, size);
+}
+
+extern "C" ssize_t getxattr(const char* path, const char* name, void* value,
+                            size_t size) noexcept
+{
+    if (trap::readingacl(name) < 0) return -1;
+    return ::syscall(SYS_getxattr, path, name, value, size);
+}
+
+extern "C" ssize_t lgetxattr(const char* path, const char* name, void* value,
+                             size_t size) noexcept
+{
+    if (trap::readingacl(name) < 0) return -1;
+    return ::syscall(SYS_lgetxattr, path, name, value, size);
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value,
+                         size_t size, int flags) noexcept
+{
+    if (trap::changingacl(name, trap::moment::aclrefused) < 0) return -1;
+    return static_cast<int>(
+        ::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept
+{
+    if (trap::groupchange != 0 && group != static_cast<gid_t>(-1)) {
+        errno = trap::groupchange;
+        return -1;
+    }
+    if (trap::ownerchange != 0 && owner != static_cast<uid_t>(-1)) {
+        errno = trap::ownerchange;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fchown, fd, owner, group));
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept
+{
+    if (trap::modechange < 0) return 0; // taken, and nothing changes
+    if (trap::modechange != 0) {
+        errno = trap::modechange;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fchmod, fd, mode));
+}
+
+extern "C" int fremovexattr(int fd, const char* name) noexcept
+{
+    if (trap::changingacl(name) < 0) return -1;
+    return static_cast<int>(::syscall(SYS_fremovexattr, fd, name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FileStore,
+    ::testing::Values(filepath::automatic, filepath::emptypath,
+                      filepath::procfd, filepath::named, filepath::namednolink),
+    [](const ::testing::TestParamInfo<filepath>& i) {
+        switch (i.param) {
+        case filepath::automatic: return "Automatic";
+        case filepath::emptypath: return "EmptyPathLink";
+        case filepath::procfd: return "ProcFdLink";
+        case filepath::named: return "Named";
+        case filepath::namednolink: return "NamedWithoutHardLinks";
+        case filepath::inplace: return "InPlace";
+        }
+        return "Unknown";
+    });
+
+extern "C" ssize_t write(int fd, const void* buf, size_t size)
+{
+    if (fd > 2 && trap::onwrite) {
+        const std::function<void()> act = std::move(trap::onwrite);
+        trap::onwrite = nullptr;
+        act();
+    }
+    return ::syscall(SYS_write, fd, buf, size);
+}
