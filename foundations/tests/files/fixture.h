@@ -56,7 +56,8 @@ enum class moment {
     clash,
     aclunreadable,
     aclrefused,
-    beforeopen
+    beforeopen,
+    midwrite // a file written in place, its length not yet set
 };
 inline moment when = moment::none;
 inline int sig = 0;

@@ -279,7 +279,8 @@ TEST_F(InPlace, FileSizeLimitLeavesTheOldContentWhole)
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(get("rec"), std::string(1 << 20, 'o'));
+    EXPECT_TRUE(get("rec") == std::string(1 << 20, 'o'))
+        << "the old content changed";
     // Within the limit it is written, shorter than before.
     EXPECT_TRUE(filereplace("rec", "new\n", true));
     EXPECT_EQ(filelastpath(), filepath::inplace);
@@ -304,6 +305,23 @@ TEST_F(InPlace, EndingSignalLeavesTheOldOrTheNewText)
             << "round " << round << ": " << now.size() << " bytes";
         EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
     }
+    // The signal at the worst moment: the new text written over the old,
+    // its length not yet set. It ends the process once the write is whole.
+    put("rec", oldtext, 0644);
+    const pid_t pid = forkchild();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        startsignals();
+        trap::when = trap::moment::midwrite;
+        trap::sig = SIGTERM;
+        filereplace("rec", newtext, false);
+        endchild(trap::when == trap::moment::none ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const std::string now = get("rec");
+    EXPECT_TRUE(now == newtext) << now.size() << " bytes, not the new text";
 }
 
 // A change made to the old file while the new content is being written

@@ -161,3 +161,9 @@ extern "C" ssize_t write(int fd, const void* buf, size_t size)
     }
     return ::syscall(SYS_write, fd, buf, size);
 }
+
+extern "C" int ftruncate(int fd, off_t length) noexcept
+{
+    if (trap::firing(trap::moment::midwrite)) ::raise(trap::sig);
+    return static_cast<int>(::syscall(SYS_ftruncate, fd, length));
+}
