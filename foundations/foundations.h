@@ -338,7 +338,7 @@ void filetestpath(filepath way);
 // Tests only: look at and open files as on a system without /proc (true),
 // or as the system allows (false).
 void filetestnoproc(bool missing);
-// The way the last successful write took.
+// The way the last write took (automatic: none, or nothing to write).
 filepath filelastpath();
 
 #endif

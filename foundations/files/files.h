@@ -150,8 +150,12 @@ cause readpermissions(const pathfd& p, const char* name, permissions& out);
 cause readpermissions(int fd, permissions& out);
 // Gives the open file `fd` the permissions `want`: owner and group, then
 // the ACL (or none), then the mode. Done only where the file then has
-// exactly them.
+// exactly them. In two steps for a file still to be written: its owner,
+// group and ACL before (a write leaves them), its mode after (a write may
+// clear the set-id bits).
 cause givepermissions(int fd, const permissions& want);
+cause giveownership(int fd, const permissions& want);
+cause givemode(int fd, const permissions& want);
 
 // The mode a new file is created with: 0666, as any program's.
 const mode_t newfilemode = 0666;

@@ -179,38 +179,49 @@ cause readpermissions(const pathfd& p, const char* name, permissions& out)
 }
 
 // Owner and group first (a change of either may clear the set-id bits),
-// then the ACL (which sets the group bits), then the mode, last, which sets
-// the ACL's mask to the same group bits. A step with nothing to do is not
-// asked of the system, so a file system that refuses such changes still
+// then the ACL (which sets the group bits). A step with nothing to do is
+// not asked of the system, so a file system that refuses such changes still
 // takes a file that has its permissions already.
-cause givepermissions(int fd, const permissions& want)
+cause giveownership(int fd, const permissions& want)
 {
     permissions now;
-    cause c = readpermissions(fd, now);
+    const cause c = readpermissions(fd, now);
     if (c.failed()) return c;
     if (now.uid != want.uid || now.gid != want.gid) {
         const uid_t uid = now.uid == want.uid ? static_cast<uid_t>(-1) : want.uid;
         const gid_t gid = now.gid == want.gid ? static_cast<gid_t>(-1) : want.gid;
         if (::fchown(fd, uid, gid) != 0) return lasterror();
     }
-    if (now.acl != want.acl) {
-        if (want.acl.none()) {
-            if (::fremovexattr(fd, accessaclname) != 0 && !noacl(errno))
-                return lasterror();
-        } else {
-            const std::string bytes = aclbytes(want.acl);
-            if (::fsetxattr(fd, accessaclname, bytes.data(), bytes.size(), 0) !=
-                0)
-                return lasterror();
-        }
+    if (now.acl == want.acl) return done();
+    if (want.acl.none()) {
+        if (::fremovexattr(fd, accessaclname) != 0 && !noacl(errno))
+            return lasterror();
+        return done();
     }
+    const std::string bytes = aclbytes(want.acl);
+    if (::fsetxattr(fd, accessaclname, bytes.data(), bytes.size(), 0) != 0)
+        return lasterror();
+    return done();
+}
+
+// The mode, last, which sets the ACL's mask to the same group bits; then
+// what the file has is read back.
+cause givemode(int fd, const permissions& want)
+{
     struct stat st;
     if (::fstat(fd, &st) != 0) return lasterror();
     if ((st.st_mode & 07777) != want.mode && ::fchmod(fd, want.mode) != 0)
         return lasterror();
-    c = readpermissions(fd, now);
+    permissions now;
+    const cause c = readpermissions(fd, now);
     if (c.failed()) return c;
     return now == want ? done() : syserror(EPERM);
+}
+
+cause givepermissions(int fd, const permissions& want)
+{
+    const cause c = giveownership(fd, want);
+    return c.failed() ? c : givemode(fd, want);
 }
 
 // Where the system refuses to change the mode, the file is taken as it is

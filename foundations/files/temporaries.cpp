@@ -317,7 +317,10 @@ cause openunnamed(const std::string& target, mode_t mode, tempfile& t)
     return syserror(e);
 }
 
-// Pending from the moment it exists.
+// Pending from the moment it exists. One that the file system made more
+// open to the group or the others than `mode` (as some FUSE file systems
+// make every new file) is removed at once, before anything is written to
+// it: others could hold it open.
 cause opennamed(const std::string& target, mode_t mode, tempfile& t)
 {
     ensuresignals();
@@ -328,6 +331,11 @@ cause opennamed(const std::string& target, mode_t mode, tempfile& t)
             t.fd = ::open(name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
             return t.fd >= 0 ? done() : lasterror();
         });
+    struct stat st;
+    if (!c.failed() && ::fstat(t.fd, &st) != 0) c = lasterror();
+    if (!c.failed() && (st.st_mode & 077 & ~mode) != 0)
+        c = refusal("the file system makes new files more open than asked");
+    if (c.failed()) droptemp(t);
     return c;
 }
 
@@ -354,8 +362,8 @@ cause nameunnamed(tempfile& t, const char* name)
     return c;
 }
 
-// A temporary name beside `name`, pending from the moment it exists; then
-// closed.
+// A temporary name beside `name`, pending from the moment it exists; the
+// file stays open.
 cause tempnameunnamed(tempfile& t, const char* name)
 {
     cause c = syserror(EEXIST);
@@ -363,7 +371,7 @@ cause tempnameunnamed(tempfile& t, const char* name)
         c = claimname(t, tempname(name), [&t](const char* tmp) {
             return linkunnamed(t.fd, tmp);
         });
-    return c.failed() ? c : closetemp(t);
+    return c;
 }
 
 cause renametemp(tempfile& t, const char* name)

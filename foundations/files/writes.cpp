@@ -15,9 +15,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace files {
@@ -47,9 +49,12 @@ cause maketemp(const std::string& target, const std::string& text, mode_t mode,
     if (c.failed())
         c = opennamed(target, old != nullptr ? privatemode : mode, t);
     if (c.failed()) return c;
-    c = writeall(t.fd, text);
+    // A replacement's owner, group and ACL before the text (a refusal
+    // costs no write), its mode after it (a write may clear set-id bits).
+    if (old != nullptr) c = giveownership(t.fd, *old);
+    if (!c.failed()) c = writeall(t.fd, text);
     if (!c.failed())
-        c = old != nullptr ? givepermissions(t.fd, *old)
+        c = old != nullptr ? givemode(t.fd, *old)
             : t.unnamed    ? giveumask(t.fd, folderof(target), mode)
                            : done();
     if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
@@ -86,6 +91,7 @@ cause replacenew(const char* name, const std::string& text, mode_t mode,
         c = missing ? nameunnamed(t, name) : syserror(EEXIST);
         if (!c.failed()) return c;
         if (c.is(EEXIST)) c = tempnameunnamed(t, name);
+        if (!c.failed()) c = closetemp(t);
         if (c.failed()) {
             droptemp(t);
             // The file system cannot link it: a named temporary instead.
@@ -104,15 +110,60 @@ cause replacenew(const char* name, const std::string& text, mode_t mode,
     return renametemp(t, name);
 }
 
+// The folders (device and inode) that refused a rename and the removal of
+// the temporary name beside it (an append-only folder): later writes there
+// in the run go in place at once instead of leaving a temporary each time.
+std::set<std::pair<dev_t, ino_t>> refusingfolders;
+
+std::pair<dev_t, ino_t> folderid(const pathfd& p)
+{
+    struct stat st;
+    if (::fstat(p.dir, &st) != 0) return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
+
+// FUSE file systems may show owners, modes and ACLs other than those they
+// store (users mapped, ACLs hidden, permissions added): there a new file
+// given what the system shows need not have what the old one had.
+const long fusemagic = 0x65735546;
+
+// Why the regular file `p` is not replaced by rename at all: a file system
+// whose permissions as seen may not be those stored, a file with further
+// hard links (which a rename would part from it), a folder that refused
+// renames before.
+cause renameunfit(const pathfd& p)
+{
+    struct statfs fs;
+    if (::fstatfs(p.fd, &fs) != 0) return lasterror();
+    if (static_cast<long>(fs.f_type) == fusemagic)
+        return refusal("a FUSE file system");
+    struct stat st;
+    if (::fstat(p.fd, &st) != 0) return lasterror();
+    if (st.st_nlink > 1) return refusal("further hard links");
+    if (refusingfolders.count(folderid(p)) != 0)
+        return refusal("the folder refuses renames");
+    return done();
+}
+
+// True while `name` still leads to the file `p` describes.
+bool stillthere(const char* name, const pathfd& p)
+{
+    struct stat now;
+    return ::lstat(name, &now) == 0 && now.st_dev == p.st.st_dev &&
+           now.st_ino == p.st.st_ino;
+}
+
 // Replaces the regular file `p`, found under `name`, by a temporary renamed
 // into place, where the temporary gets exactly the old file's permissions
-// as they stand just before: a change made meanwhile (a chmod, an ACL entry
-// removed) is looked at again and given. A cause where it cannot; nothing
-// has changed then.
+// as they stand just before: once the temporary has its name, the old file
+// is looked at again, and a change made meanwhile (a chmod, an ACL entry
+// removed) is given too. A cause where it cannot, or where the name no
+// longer leads to the old file; nothing has changed then.
 cause byrename(const char* name, const pathfd& p, const std::string& text,
                bool durable)
 {
-    cause c = folderwritable(folderof(name));
+    cause c = renameunfit(p);
+    if (!c.failed()) c = folderwritable(folderof(name));
     if (c.failed()) return c;
     permissions old;
     c = readpermissions(p, name, old);
@@ -121,9 +172,18 @@ cause byrename(const char* name, const pathfd& p, const std::string& text,
     tempfile t;
     c = maketemp(name, text, newfilemode, &old, durable, t);
     if (c.failed()) return c;
-    for (int looks = 1;; ++looks) {
+    if (t.unnamed) {
+        c = tempnameunnamed(t, name);
+        // The file system cannot link it: a named temporary instead.
+        if (c.failed() && !c.is(EEXIST) && !unnamedways()) {
+            droptemp(t);
+            return byrename(name, p, text, durable);
+        }
+    }
+    for (int looks = 1; !c.failed(); ++looks) {
         permissions now;
         c = readpermissions(p, name, now);
+        if (!c.failed() && !stillthere(name, p)) c = refusal(changedwords);
         if (c.failed() || now == old) break;
         if (looks == 3) { // changing all the time: written in place
             c = syserror(EAGAIN);
@@ -132,32 +192,30 @@ cause byrename(const char* name, const pathfd& p, const std::string& text,
         old = now;
         c = givepermissions(t.fd, old);
         if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
-        if (c.failed()) break;
     }
     if (!c.failed()) {
-        if (t.unnamed) {
-            c = tempnameunnamed(t, name);
-            // The file system cannot link it: a named temporary instead.
-            if (c.failed() && !c.is(EEXIST) && !unnamedways()) {
-                droptemp(t);
-                return byrename(name, p, text, durable);
-            }
-        } else {
-            c = closetemp(t);
-            lastpath = filepath::named;
-        }
+        if (!t.unnamed) lastpath = filepath::named;
+        c = closetemp(t);
     }
-    if (!c.failed()) c = renametemp(t, name);
+    if (!c.failed()) {
+        const std::string temp = t.name;
+        c = renametemp(t, name);
+        // Neither renamed nor removed: the folder takes new names only.
+        struct stat left;
+        if (c.failed() && ::lstat(temp.c_str(), &left) == 0)
+            refusingfolders.insert(folderid(p));
+    }
     droptemp(t);
     return c;
 }
 
-cause writeat(int fd, const std::string& text)
+// Writes `size` bytes of `data` into the open file `fd` at `at`.
+cause writeat(int fd, const char* data, size_t size, off_t at)
 {
     size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::pwrite(fd, text.data() + written, text.size() - written,
-                                   static_cast<off_t>(written));
+    while (written < size) {
+        const ssize_t n = ::pwrite(fd, data + written, size - written,
+                                   at + static_cast<off_t>(written));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return lasterror();
         if (n == 0) return syserror(EIO);
@@ -166,36 +224,52 @@ cause writeat(int fd, const std::string& text)
     return done();
 }
 
+// Reserves the space the text `text` needs in the open file `fd` of the
+// size `oldsize`, before a byte of it changes: by fallocate, or where the
+// file system cannot, by writing first what goes beyond the old end (the
+// old content untouched; cut off again where it fails).
+cause reserve(int fd, const std::string& text, size_t oldsize)
+{
+    if (text.empty() ||
+        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0,
+                    static_cast<off_t>(text.size())) == 0)
+        return done();
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return lasterror();
+    if (text.size() <= oldsize) return done();
+    const cause c = writeat(fd, text.data() + oldsize, text.size() - oldsize,
+                            static_cast<off_t>(oldsize));
+    if (c.failed())
+        static_cast<void>(::ftruncate(fd, static_cast<off_t>(oldsize)));
+    return c;
+}
+
 // Writes `text` over the content of the open file `fd`, the file `p` still
 // under `name`: from the start, the length set after it. Nothing changes
 // before the file-size limit is known to allow the new text and its space
-// is reserved (where the file system can reserve space), so a limit or a
-// full disk refuses the write with the old file whole. The ending signals
-// are held meanwhile; only SIGKILL or a power cut can leave a mix of both.
+// is reserved, so a limit or a full disk refuses the write with the old
+// file whole. The ending signals are held meanwhile; only SIGKILL or a
+// power cut can leave a mix of both. Where a write fails all the same, the
+// old text is written back where it was read.
 cause writeover(int fd, const char* name, const pathfd& p,
                 const std::string& text, const std::string* oldtext,
                 bool durable)
 {
-    struct stat now;
-    if (::lstat(name, &now) != 0 || now.st_dev != p.st.st_dev ||
-        now.st_ino != p.st.st_ino)
-        return refusal(changedwords);
+    if (!stillthere(name, p)) return refusal(changedwords);
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
         limit.rlim_cur != RLIM_INFINITY && text.size() > limit.rlim_cur)
         return syserror(EFBIG);
-    if (!text.empty() &&
-        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) !=
-            0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
-        return lasterror();
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return lasterror();
     signalsheld held;
-    cause c = writeat(fd, text);
+    cause c = reserve(fd, text, static_cast<size_t>(st.st_size));
+    if (c.failed()) return c;
+    c = writeat(fd, text.data(), text.size(), 0);
     if (!c.failed() && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
         c = lasterror();
     if (!c.failed() && durable && ::fsync(fd) != 0) c = lasterror();
     if (c.failed() && oldtext != nullptr &&
-        !writeat(fd, *oldtext).failed())
+        !writeat(fd, oldtext->data(), oldtext->size(), 0).failed())
         static_cast<void>(::ftruncate(fd, static_cast<off_t>(oldtext->size())));
     return c;
 }
@@ -359,11 +433,13 @@ fileread filereadall(const char* name, std::string& text, size_t maxbytes)
 
 bool filecreatenew(const char* name, const std::string& text, bool durable)
 {
+    files::lastpath = filepath::automatic;
     return files::settle(files::createfile(name, text, durable));
 }
 
 bool filereplace(const char* name, const std::string& text, bool durable)
 {
+    files::lastpath = filepath::automatic;
     return files::settle(files::replacename(name, text, durable));
 }
 

@@ -28,6 +28,9 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -79,6 +82,16 @@ inline int groupchange = 0;
 // Likewise for a change of a file's owner, as a file system that refuses
 // chown (or NFS with root squashing) answers.
 inline int ownerchange = 0;
+// A FUSE file system under every file looked at (fstatfs says so).
+inline bool fuse = false;
+// The answer to every reservation of space (fallocate; 0: as the system
+// does), and a full disk from the byte `fullfrom` on (-1: none) for every
+// positioned write, as a file system without fallocate answers when full.
+inline int reserving = 0;
+inline long long fullfrom = -1;
+// The mode a file system gives every new file whatever was asked (0: as
+// asked), as a FUSE file system mounted to create files a+rw does.
+inline mode_t createdas = 0;
 // What happens at the next write of the module to a file (not to standard
 // output or standard error): a change made to the old file while the new
 // content is being written. Fires once.

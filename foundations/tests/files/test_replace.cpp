@@ -459,3 +459,137 @@ TEST_P(FileStore, ReplacedLinkOpensNoMoreThanItsTarget)
 }
 
 } // namespace
+
+namespace {
+
+// The user's own file where a rename would part it from its other names or
+// could not keep what the file system stores (FUSE may show owners, modes
+// and ACLs other than it stores): written in place, every name of it
+// holding the new text.
+TEST_F(FileNames, OwnFileIsWrittenInPlaceWhereARenameCouldNotKeepIt)
+{
+    put("rec", "old\n", 0640);
+    ASSERT_EQ(::link("rec", "other"), 0);
+    const ino_t ino = standingof("rec").ino;
+    EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
+    EXPECT_EQ(filelastpath(), filepath::inplace);
+    EXPECT_EQ(get("other"), "new\n");
+    EXPECT_EQ(standingof("rec").ino, ino);
+    ASSERT_EQ(::unlink("other"), 0);
+
+    trap::fuse = true;
+    const bool written = filereplace("rec", "newer\n", false);
+    const filepath way = filelastpath();
+    trap::fuse = false;
+    EXPECT_TRUE(written) << filelastcause();
+    EXPECT_EQ(way, filepath::inplace);
+    EXPECT_EQ(get("rec"), "newer\n");
+    EXPECT_EQ(standingof("rec").ino, ino);
+    EXPECT_EQ(modeof("rec"), 0640u);
+    // Elsewhere a new file again.
+    EXPECT_TRUE(filereplace("rec", "newest\n", false));
+    EXPECT_NE(filelastpath(), filepath::inplace);
+    EXPECT_NE(standingof("rec").ino, ino);
+    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
+    trap::namings.clear();
+}
+
+// A named temporary that the file system makes more open than asked (as a
+// FUSE file system that creates every file a+rw) is removed before anything
+// is written to it, and the file is written in place instead.
+TEST_F(FileNames, NamedTemporaryMoreOpenThanAskedNeverHoldsTheText)
+{
+    put("rec", "old\n", 0600);
+    trap::namings.clear();
+    filetestpath(filepath::named);
+    trap::createdas = 0666;
+    const bool written = filereplace("rec", "secret\n", false);
+    const filepath way = filelastpath();
+    trap::createdas = 0;
+    filetestpath(filepath::automatic);
+    EXPECT_TRUE(written) << filelastcause();
+    EXPECT_EQ(way, filepath::inplace);
+    EXPECT_EQ(modeof("rec"), 0600u);
+    EXPECT_EQ(get("rec"), "secret\n");
+    for (const trap::naming& n : trap::namings)
+        EXPECT_EQ(n.got.mode, 0666u) << "a temporary was named otherwise";
+    trap::namings.clear();
+    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
+}
+
+// A folder that takes new names but refuses renames and removals (an
+// append-only folder): the first write leaves the temporary it could not
+// remove and writes the file in place; later writes in the run go in place
+// at once and leave nothing more.
+TEST_F(FileNames, FolderRefusingRenamesGetsNoMoreTemporaries)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "an append-only folder needs root";
+    ASSERT_EQ(::mkdir("shut", 0755), 0);
+    put("shut/rec", "old\n", 0644);
+    const int dirfd = ::open("shut", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirfd, 0);
+    int flags = 0;
+    if (::ioctl(dirfd, FS_IOC_GETFLAGS, &flags) != 0) {
+        ::close(dirfd);
+        GTEST_SKIP() << "this file system keeps no file flags";
+    }
+    const int was = flags;
+    flags |= FS_APPEND_FL;
+    if (::ioctl(dirfd, FS_IOC_SETFLAGS, &flags) != 0) {
+        ::close(dirfd);
+        GTEST_SKIP() << "this file system takes no append-only folder";
+    }
+    std::vector<std::string> names[3];
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(filereplace("shut/rec", "new " + std::to_string(k) + "\n",
+                                false))
+            << filelastcause();
+        EXPECT_EQ(filelastpath(), filepath::inplace);
+        names[k] = testsupport::listDir("shut");
+    }
+    ::ioctl(dirfd, FS_IOC_SETFLAGS, &was);
+    ::close(dirfd);
+    EXPECT_EQ(get("shut/rec"), "new 2\n");
+    EXPECT_LE(names[0].size(), 2u);
+    EXPECT_EQ(names[1], names[0]);
+    EXPECT_EQ(names[2], names[0]);
+}
+
+// A full disk on a file system that cannot reserve space: what goes beyond
+// the old end is written first, so the old content stays whole (a file too
+// large for its text to be kept for a rewrite).
+TEST_F(InPlace, FullDiskWithoutReservationLeavesTheOldContentWhole)
+{
+    const std::string oldtext((1 << 20) + 4096, 'o');
+    put("rec", oldtext, 0644);
+    trap::reserving = EOPNOTSUPP;
+    trap::fullfrom = static_cast<long long>(oldtext.size()) + 100;
+    const bool written = filereplace("rec", std::string(1 << 21, 'n'), false);
+    const std::string cause = filelastcause();
+    trap::reserving = 0;
+    trap::fullfrom = -1;
+    EXPECT_FALSE(written);
+    EXPECT_EQ(cause, std::strerror(ENOSPC));
+    const std::string now = testsupport::readText("rec");
+    EXPECT_TRUE(now == oldtext) << "the old content changed: " << now.size()
+                                << " bytes";
+}
+
+// A file moved under the name while the new content is written is not
+// replaced: its content is the user's, not the file looked at.
+TEST_P(FileStore, FileMovedInMeanwhileIsLeftAlone)
+{
+    put("rec", "old\n", 0644);
+    put("moved", "someone's\n", 0600);
+    trap::onwrite = [] { ::rename("moved", "rec"); };
+    EXPECT_FALSE(filereplace("rec", "new\n", false));
+    EXPECT_FALSE(trap::onwrite) << "the file was never moved";
+    trap::onwrite = nullptr;
+    EXPECT_EQ(filelastcause(), "another file was put in its place meanwhile");
+    EXPECT_EQ(get("rec"), "someone's\n");
+    EXPECT_EQ(modeof("rec"), 0600u);
+    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
+    trap::namings.clear();
+}
+
+} // namespace

@@ -31,6 +31,8 @@ extern "C" int open(const char* path, int flags, ...)
                            trap::istemp(path);
     if (exclusive && trap::firing(trap::moment::clash)) return trap::clash(path);
     const int fd = ::openat(AT_FDCWD, path, flags, mode);
+    if (fd >= 0 && exclusive && trap::createdas != 0)
+        static_cast<void>(::syscall(SYS_fchmod, fd, trap::createdas));
     if (fd >= 0 && exclusive) trap::note(fd, "", AT_EMPTY_PATH, true);
     if (fd >= 0 && exclusive && trap::firing(trap::moment::aftermaking))
         ::raise(trap::sig);
@@ -166,4 +168,33 @@ extern "C" int ftruncate(int fd, off_t length) noexcept
 {
     if (trap::firing(trap::moment::midwrite)) ::raise(trap::sig);
     return static_cast<int>(::syscall(SYS_ftruncate, fd, length));
+}
+
+extern "C" int fstatfs(int fd, struct statfs* buf) noexcept
+{
+    const int res = static_cast<int>(::syscall(SYS_fstatfs, fd, buf));
+    if (res == 0 && trap::fuse) buf->f_type = 0x65735546;
+    return res;
+}
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t len)
+{
+    if (trap::reserving != 0) {
+        errno = trap::reserving;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fallocate, fd, mode, offset, len));
+}
+
+extern "C" ssize_t pwrite(int fd, const void* buf, size_t size, off_t at)
+{
+    if (trap::fullfrom >= 0 &&
+        at + static_cast<off_t>(size) > static_cast<off_t>(trap::fullfrom)) {
+        if (at >= static_cast<off_t>(trap::fullfrom)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        size = static_cast<size_t>(trap::fullfrom - at);
+    }
+    return ::syscall(SYS_pwrite64, fd, buf, size, at);
 }
