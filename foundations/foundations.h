@@ -291,8 +291,10 @@ bool filecreatenew(const char* name, const std::string& text, bool durable);
 // they stand just before the rename (the user's own files, a privileged
 // run's); else (another user's file, a file system that refuses to change
 // an owner, group, ACL or mode, a folder that takes no new file, a rename
-// the system refuses) the old file is written in place, which keeps them by
-// construction and changes nothing until it can finish. A file that already
+// the system refuses, a FUSE file system, a file with further hard links)
+// the old file is written in place, which keeps them by construction and
+// changes nothing until it can finish. A file moved under the name
+// meanwhile is left alone. A file that already
 // holds the text is left as it is. A symbolic link of the effective user or
 // of root is replaced, not followed, by a new file no more open to anyone
 // but the writer than the file it led to (another user's link is refused);
