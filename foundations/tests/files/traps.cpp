@@ -2,15 +2,24 @@
 // interposed, each just the system call unless a test has set a trap.
 #include "foundations/tests/files/fixture.h"
 
+namespace {
+
+// The mode argument of an open that may create a file, from the arguments
+// after its flags.
+mode_t creationmode(int flags, va_list ap)
+{
+    if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE) return 0;
+    return static_cast<mode_t>(va_arg(ap, int));
+}
+
+} // namespace
+
 extern "C" int openat(int dir, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = creationmode(flags, ap);
+    va_end(ap);
     // A file opened for reading, not looked at (O_PATH) nor created.
     const bool reading = (flags & (O_PATH | O_CREAT | O_DIRECTORY)) == 0 &&
                          (flags & O_ACCMODE) == O_RDONLY;
@@ -20,13 +29,10 @@ extern "C" int openat(int dir, const char* path, int flags, ...)
 
 extern "C" int open(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = creationmode(flags, ap);
+    va_end(ap);
     const bool exclusive = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) &&
                            trap::istemp(path);
     if (exclusive && trap::firing(trap::moment::clash)) return trap::clash(path);
