@@ -498,8 +498,6 @@ TEST(FileSafety, AnotherUsersLinkIsNotReadByARootRun)
     }
 }
 
-// A run as root in the navigator's folder leaves the sight files the
-// navigator's, so that the navigator's own next run can still write them.
 // A whole session in `w` as the navigator: an unprivileged user where the
 // test runs as root.
 session navigatorsession(const workdir& w)
@@ -511,6 +509,8 @@ session navigatorsession(const workdir& w)
                                  20);
 }
 
+// A run as root in the navigator's folder leaves the sight files the
+// navigator's, so that the navigator's own next run can still write them.
 TEST(FileSafety, RootRunKeepsTheNavigatorsFiles)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";

@@ -179,11 +179,12 @@ bool maytake(filepath way);
 bool unnamedways();
 void ensuresignals();
 
-// Holds the ending signals back for its lifetime; one that arrives
-// meanwhile is handled when it ends.
+// Holds the ending signals back for its lifetime (with `all`, every signal
+// that can be held back); one that arrives meanwhile is handled when it
+// ends.
 class signalsheld {
 public:
-    signalsheld();
+    explicit signalsheld(bool all = false);
     ~signalsheld();
     signalsheld(const signalsheld&) = delete;
     signalsheld& operator=(const signalsheld&) = delete;

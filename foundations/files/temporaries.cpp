@@ -111,9 +111,10 @@ sigset_t endset()
 
 } // namespace
 
-signalsheld::signalsheld()
+signalsheld::signalsheld(bool all)
 {
-    const sigset_t set = endset();
+    sigset_t set = endset();
+    if (all) sigfillset(&set);
     ::pthread_sigmask(SIG_BLOCK, &set, &old_);
 }
 
@@ -318,9 +319,9 @@ cause openunnamed(const std::string& target, mode_t mode, tempfile& t)
 }
 
 // Pending from the moment it exists. One that the file system made more
-// open to the group or the others than `mode` (as some FUSE file systems
-// make every new file) is removed at once, before anything is written to
-// it: others could hold it open.
+// open to the group or the others than `mode`, for reading or writing (as
+// some FUSE file systems make every new file), is removed at once, before
+// anything is written to it: others could hold it open.
 cause opennamed(const std::string& target, mode_t mode, tempfile& t)
 {
     ensuresignals();
@@ -333,7 +334,7 @@ cause opennamed(const std::string& target, mode_t mode, tempfile& t)
         });
     struct stat st;
     if (!c.failed() && ::fstat(t.fd, &st) != 0) c = lasterror();
-    if (!c.failed() && (st.st_mode & 077 & ~mode) != 0)
+    if (!c.failed() && (st.st_mode & 066 & ~mode) != 0)
         c = refusal("the file system makes new files more open than asked");
     if (c.failed()) droptemp(t);
     return c;

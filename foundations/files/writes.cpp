@@ -99,6 +99,9 @@ cause replacenew(const char* name, const std::string& text, mode_t mode,
                 return replacenew(name, text, mode, missing, durable);
             return c;
         }
+    } else if (missing) {
+        // Only where nothing has appeared under the name meanwhile.
+        return placenamednew(t, name);
     } else {
         c = closetemp(t);
         if (c.failed()) {
@@ -145,12 +148,16 @@ cause renameunfit(const pathfd& p)
     return done();
 }
 
-// True while `name` still leads to the file `p` describes.
-bool stillthere(const char* name, const pathfd& p)
+// Done while `name` still leads to the file `p` describes.
+cause stillthere(const char* name, const pathfd& p)
 {
     struct stat now;
-    return ::lstat(name, &now) == 0 && now.st_dev == p.st.st_dev &&
-           now.st_ino == p.st.st_ino;
+    if (::lstat(name, &now) != 0)
+        return errno == ENOENT ? refusal("it was removed meanwhile")
+                               : lasterror();
+    if (now.st_dev != p.st.st_dev || now.st_ino != p.st.st_ino)
+        return refusal(changedwords);
+    return done();
 }
 
 // Replaces the regular file `p`, found under `name`, by a temporary renamed
@@ -183,7 +190,7 @@ cause byrename(const char* name, const pathfd& p, const std::string& text,
     for (int looks = 1; !c.failed(); ++looks) {
         permissions now;
         c = readpermissions(p, name, now);
-        if (!c.failed() && !stillthere(name, p)) c = refusal(changedwords);
+        if (!c.failed()) c = stillthere(name, p);
         if (c.failed() || now == old) break;
         if (looks == 3) { // changing all the time: written in place
             c = syserror(EAGAIN);
@@ -247,21 +254,24 @@ cause reserve(int fd, const std::string& text, size_t oldsize)
 // under `name`: from the start, the length set after it. Nothing changes
 // before the file-size limit is known to allow the new text and its space
 // is reserved, so a limit or a full disk refuses the write with the old
-// file whole. The ending signals are held meanwhile; only SIGKILL or a
-// power cut can leave a mix of both. Where a write fails all the same, the
+// file whole. Signals are held meanwhile; only SIGKILL or a power cut can
+// leave a mix of both. Where a write fails all the same, the
 // old text is written back where it was read.
 cause writeover(int fd, const char* name, const pathfd& p,
                 const std::string& text, const std::string* oldtext,
                 bool durable)
 {
-    if (!stillthere(name, p)) return refusal(changedwords);
+    const cause there = stillthere(name, p);
+    if (there.failed()) return there;
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
         limit.rlim_cur != RLIM_INFINITY && text.size() > limit.rlim_cur)
         return syserror(EFBIG);
     struct stat st;
     if (::fstat(fd, &st) != 0) return lasterror();
-    signalsheld held;
+    // Every signal that could end the process midway waits (SIGXCPU,
+    // SIGPROF and the real-time signals as well as the ending ones).
+    signalsheld held(true);
     cause c = reserve(fd, text, static_cast<size_t>(st.st_size));
     if (c.failed()) return c;
     c = writeat(fd, text.data(), text.size(), 0);
@@ -409,6 +419,7 @@ cause removename(const char* name)
 bool settle(const cause& c)
 {
     lastfailure = c;
+    if (c.failed()) lastpath = filepath::automatic;
     return !c.failed();
 }
 

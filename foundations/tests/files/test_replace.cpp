@@ -305,23 +305,31 @@ TEST_F(InPlace, EndingSignalLeavesTheOldOrTheNewText)
             << "round " << round << ": " << now.size() << " bytes";
         EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
     }
-    // The signal at the worst moment: the new text written over the old,
-    // its length not yet set. It ends the process once the write is whole.
-    put("rec", oldtext, 0644);
-    const pid_t pid = forkchild();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        startsignals();
-        trap::when = trap::moment::midwrite;
-        trap::sig = SIGTERM;
-        filereplace("rec", newtext, false);
-        endchild(trap::when == trap::moment::none ? 0 : 1);
+    // A signal at the worst moment, the new text written over the old and
+    // its length not yet set, whether it is one of the ending signals or
+    // another that ends a process (the CPU limit's, a profiler's, a
+    // real-time one): it ends the process once the write is whole.
+    for (int sig : {SIGTERM, SIGPROF, SIGXCPU, SIGRTMIN}) {
+        SCOPED_TRACE(sig);
+        put("rec", oldtext, 0644);
+        const pid_t pid = forkchild();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const struct rlimit nocore = {0, 0};
+            ::setrlimit(RLIMIT_CORE, &nocore); // SIGXCPU leaves no core file
+            ::signal(sig, SIG_DFL);
+            startsignals();
+            trap::when = trap::moment::midwrite;
+            trap::sig = sig;
+            filereplace("rec", newtext, false);
+            endchild(trap::when == trap::moment::none ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        const std::string now = get("rec");
+        EXPECT_TRUE(now == newtext) << now.size() << " bytes, not the new text";
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    const std::string now = get("rec");
-    EXPECT_TRUE(now == newtext) << now.size() << " bytes, not the new text";
 }
 
 // A change made to the old file while the new content is being written
