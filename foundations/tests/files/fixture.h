@@ -360,8 +360,9 @@ protected:
     }
 
     // The way a write took, where the test chose one. A file system without
-    // hard links shows only where a new file is created; a replacement
-    // renames the named temporary either way.
+    // hard links shows only where a new file is created (a missing name
+    // replaced included); a replacement renames the named temporary either
+    // way.
     void expectway(bool created)
     {
         filepath want = GetParam();

@@ -24,7 +24,7 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
     // A new file gets 0666 less the umask.
     ::umask(002);
     EXPECT_TRUE(filereplace("g", "x\n", true));
-    expectway(false);
+    expectway(true);
     EXPECT_EQ(modeof("g"), 0664u);
     expectnamings({0664u, ""}, false);
     // Writing what the file already holds leaves it as it is.
@@ -278,7 +278,7 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
                 EXPECT_EQ(permsof(name), want);
                 if (way == 'R') {
                     EXPECT_NE(took, filepath::inplace);
-                    expectway(l == newfile);
+                    expectway(l == newfile || l == missing);
                     if (!created) {
                         EXPECT_NE(inodeof(name), was);
                     }
