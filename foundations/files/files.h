@@ -163,10 +163,15 @@ const mode_t newfilemode = 0666;
 // where its folder has no default ACL (older kernels leave the umask out);
 // where the folder's default ACL cannot be read, no more than both.
 cause giveumask(int fd, const std::string& folder, mode_t mode);
-// The creation mode of the regular file that replaces a symbolic link:
-// 0666, less whatever would open it to someone other than the writer more
-// than the file the link leads to.
+// The creation mode of the regular file that replaces the symbolic link
+// `name` in `folder`: 0666, less whatever would open it to someone other
+// than the writer more than the file the link leads to; and the bits a new
+// file owned by `uid` and `gid` (with named ACL entries where `named`), as
+// the file system made it, may have there.
 mode_t linkreplacementmode(const char* name, const std::string& folder);
+mode_t linkkeep(const char* name, uid_t uid, gid_t gid, bool named);
+// The access ACL of the open file `fd` (none where it has none).
+cause readacl(int fd, acl& out);
 
 // ---------------------------------------------------------------------------
 // Temporaries and the ending signals (temporaries.cpp)

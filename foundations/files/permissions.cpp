@@ -92,14 +92,6 @@ cause readaclwith(Get get, acl& out)
     }
 }
 
-cause readacl(int fd, acl& out)
-{
-    return readaclwith(
-        [fd](void* buf, size_t size) {
-            return ::fgetxattr(fd, accessaclname, buf, size);
-        },
-        out);
-}
 
 cause readdefaultacl(const std::string& folder, acl& out)
 {
@@ -129,6 +121,15 @@ mode_t currentumask()
 }
 
 } // namespace
+
+cause readacl(int fd, acl& out)
+{
+    return readaclwith(
+        [fd](void* buf, size_t size) {
+            return ::fgetxattr(fd, accessaclname, buf, size);
+        },
+        out);
+}
 
 bool acl::named() const
 {
@@ -251,18 +252,21 @@ cause giveumask(int fd, const std::string& folder, mode_t mode)
 }
 
 // What the file the link leads to lets others do, as the system resolves
-// the link (its status and ACL only; nothing is opened). Anyone but the
-// writer gets from the new file no more than the least the old target gave
-// anyone who may be in the same class of the new file: its owner (where
-// that is not the writer), its named entries and owning group (where the
-// new file's group class may hold others than the target's owning group),
-// and its others. A link that leads nowhere protects nothing: a new file's
-// mode. Where the target cannot be looked at, the owner's bits alone.
-mode_t linkreplacementmode(const char* name, const std::string& folder)
+// the link (its status and ACL only; nothing is opened): the bits a new file
+// owned by `uid` and `gid` (with named ACL entries where `named`) may have
+// in its place. Anyone but the writer gets from the new file no more than
+// the least the target gave anyone who may be in the same class of the new
+// file: its owner (where that is not the writer), its named entries and
+// owning group (where the new file's group class may hold others than the
+// target's owning group), and its others; a new file of another owner than
+// the writer (as some file systems make them) gives that owner no more than
+// the target gave it. A link that leads nowhere protects nothing. Where the
+// target cannot be looked at, the writer's owner bits alone.
+mode_t linkkeep(const char* name, uid_t uid, gid_t gid, bool named)
 {
-    const mode_t owneronly = newfilemode & S_IRWXU;
+    const mode_t writeronly = uid == ::geteuid() ? S_IRWXU : 0;
     struct stat t;
-    if (::stat(name, &t) != 0) return errno == ENOENT ? newfilemode : owneronly;
+    if (::stat(name, &t) != 0) return errno == ENOENT ? 0777 : writeronly;
     acl tacl;
     if (readaclwith(
             [name](void* buf, size_t size) {
@@ -270,15 +274,7 @@ mode_t linkreplacementmode(const char* name, const std::string& folder)
             },
             tacl)
             .failed())
-        return owneronly;
-    struct stat f;
-    acl dacl;
-    if (::stat(folder.c_str(), &f) != 0 ||
-        readdefaultacl(folder, dacl).failed())
-        return owneronly;
-    // The new file's group: its folder's in a set-group-ID folder.
-    const gid_t newgid = (f.st_mode & S_ISGID) != 0 ? f.st_gid : ::getegid();
-
+        return writeronly;
     const unsigned ownerbits = (t.st_mode >> 6) & 7,
                    groupbits = (t.st_mode >> 3) & 7, otherbits = t.st_mode & 7;
     // With an ACL the mode's group bits are its mask.
@@ -292,12 +288,26 @@ mode_t linkreplacementmode(const char* name, const std::string& folder)
     // Anyone: no more than the others, a named entry, the target's owner
     // and, where they are not of the new file's group, its group members.
     const unsigned strangers = otherbits & namedleast & ownerlimit;
-    const unsigned others =
-        strangers & (t.st_gid == newgid ? 7 : groupentry);
-    const unsigned group = (t.st_gid == newgid && !dacl.named() && !tacl.named())
+    const unsigned others = strangers & (t.st_gid == gid ? 7 : groupentry);
+    const unsigned group = (t.st_gid == gid && !named && !tacl.named())
                                ? groupentry & ownerlimit
                                : strangers & groupentry;
-    return newfilemode & (S_IRWXU | group << 3 | others);
+    const unsigned owner = uid == ::geteuid() ? 7
+                           : uid == t.st_uid  ? ownerbits
+                                              : strangers & groupentry;
+    return owner << 6 | group << 3 | others;
+}
+
+mode_t linkreplacementmode(const char* name, const std::string& folder)
+{
+    struct stat f;
+    acl dacl;
+    if (::stat(folder.c_str(), &f) != 0 ||
+        readdefaultacl(folder, dacl).failed())
+        return newfilemode & S_IRWXU;
+    // The new file's group: its folder's in a set-group-ID folder.
+    const gid_t gid = (f.st_mode & S_ISGID) != 0 ? f.st_gid : ::getegid();
+    return newfilemode & linkkeep(name, ::geteuid(), gid, dacl.named());
 }
 
 } // namespace files

@@ -37,13 +37,47 @@ const size_t keptmost = 1 << 20;
 // found nothing under the name).
 cause lastfailure;
 
+// Narrows the new temporary `t` of `target`, created with the mode `mode`
+// in place of the symbolic link `link`, to what its target allows for the
+// owner and group the file system really gave it (a folder or file system
+// may give another group, or another owner, than this process would
+// expect). An unnamed one is narrowed by its mode; a named one, which
+// others may have opened already, is dropped unwritten and made anew.
+cause narrowforlink(tempfile& t, const std::string& target, const char* link,
+                    mode_t mode)
+{
+    for (int tries = 0;; ++tries) {
+        struct stat st;
+        if (::fstat(t.fd, &st) != 0) return lasterror();
+        acl entries;
+        const bool named = readacl(t.fd, entries).failed() || entries.named();
+        const mode_t keep = linkkeep(link, st.st_uid, st.st_gid, named);
+        const mode_t more = st.st_mode & 0777 & ~keep;
+        if (more == 0) return done();
+        if (tries == 2)
+            return refusal("the file system makes new files more open than "
+                           "asked");
+        if (t.unnamed) {
+            if (::fchmod(t.fd, st.st_mode & 07777 & ~more) != 0)
+                return lasterror();
+            continue;
+        }
+        droptemp(t);
+        mode &= keep;
+        const cause c = opennamed(target, mode, t);
+        if (c.failed()) return c;
+    }
+}
+
 // A temporary file holding `text`, forced to the disk when `durable`:
 // unnamed where the way allows, else named. A new file (no `old`) is
 // created with the mode `mode`, as a plain creation with it gives in the
-// folder; a replacement's is given the permissions `old`, its named
-// temporary private to its owner until then.
+// folder, and where it takes the place of the symbolic link `link`, no more
+// open than the link's target; a replacement's is given the permissions
+// `old`, its named temporary private to its owner until then.
 cause maketemp(const std::string& target, const std::string& text, mode_t mode,
-               const permissions* old, bool durable, tempfile& t)
+               const permissions* old, bool durable, tempfile& t,
+               const char* link = nullptr)
 {
     cause c = openunnamed(target, old != nullptr ? newfilemode : mode, t);
     if (c.failed())
@@ -51,12 +85,13 @@ cause maketemp(const std::string& target, const std::string& text, mode_t mode,
     if (c.failed()) return c;
     // A replacement's owner, group and ACL before the text (a refusal
     // costs no write), its mode after it (a write may clear set-id bits).
-    if (old != nullptr) c = giveownership(t.fd, *old);
+    if (old != nullptr)
+        c = giveownership(t.fd, *old);
+    else if (t.unnamed)
+        c = giveumask(t.fd, folderof(target), mode);
+    if (!c.failed() && link != nullptr) c = narrowforlink(t, target, link, mode);
     if (!c.failed()) c = writeall(t.fd, text);
-    if (!c.failed())
-        c = old != nullptr ? givemode(t.fd, *old)
-            : t.unnamed    ? giveumask(t.fd, folderof(target), mode)
-                           : done();
+    if (!c.failed() && old != nullptr) c = givemode(t.fd, *old);
     if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
     if (c.failed()) droptemp(t);
     return c;
@@ -82,7 +117,8 @@ cause replacenew(const char* name, const std::string& text, mode_t mode,
                  bool missing, bool durable)
 {
     tempfile t;
-    cause c = maketemp(name, text, mode, nullptr, durable, t);
+    cause c =
+        maketemp(name, text, mode, nullptr, durable, t, missing ? nullptr : name);
     if (c.failed()) return c;
     if (t.unnamed) {
         // Nothing to replace: the file gets its own name at once, unless a

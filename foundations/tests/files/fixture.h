@@ -90,8 +90,11 @@ inline bool fuse = false;
 inline int reserving = 0;
 inline long long fullfrom = -1;
 // The mode a file system gives every new file whatever was asked (0: as
-// asked), as a FUSE file system mounted to create files a+rw does.
+// asked), as a FUSE file system mounted to create files a+rw does; and the
+// group it gives every new file (0: the system's choice), as a file system
+// mounted with grpid gives the folder's.
 inline mode_t createdas = 0;
+inline gid_t createdgroup = 0;
 // What happens at the next write of the module to a file (not to standard
 // output or standard error): a change made to the old file while the new
 // content is being written. Fires once.

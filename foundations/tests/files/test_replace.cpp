@@ -466,6 +466,28 @@ TEST_P(FileStore, ReplacedLinkOpensNoMoreThanItsTarget)
     ::umask(022);
 }
 
+// A file system that gives a new file another group than the process's
+// own (a folder of another group on a file system mounted with grpid): the
+// file that replaces a link is narrowed for the group it really got, so
+// that group's members may not read what only the target's group could.
+TEST_P(FileStore, ReplacedLinkIsNarrowedForTheGroupItReallyGets)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file a group needs root";
+    put("target", "secret\n", 0640);
+    ASSERT_EQ(::symlink("target", "rec"), 0);
+    trap::createdgroup = 5000;
+    const bool written = filereplace("rec", "new\n", false);
+    trap::createdgroup = 0;
+    EXPECT_TRUE(written) << filelastcause();
+    struct stat st;
+    ASSERT_EQ(::lstat("rec", &st), 0);
+    EXPECT_EQ(st.st_gid, 5000u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(mayopen("rec", 5001, 5001, {5000}), 0);
+    EXPECT_EQ(get("rec"), "new\n");
+    trap::namings.clear();
+}
+
 } // namespace
 
 namespace {

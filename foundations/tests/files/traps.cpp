@@ -37,6 +37,9 @@ extern "C" int open(const char* path, int flags, ...)
                            trap::istemp(path);
     if (exclusive && trap::firing(trap::moment::clash)) return trap::clash(path);
     const int fd = ::openat(AT_FDCWD, path, flags, mode);
+    const bool created = exclusive || (flags & O_TMPFILE) == O_TMPFILE;
+    if (fd >= 0 && created && trap::createdgroup != 0)
+        static_cast<void>(::syscall(SYS_fchown, fd, -1, trap::createdgroup));
     if (fd >= 0 && exclusive && trap::createdas != 0)
         static_cast<void>(::syscall(SYS_fchmod, fd, trap::createdas));
     if (fd >= 0 && exclusive) trap::note(fd, "", AT_EMPTY_PATH, true);
