@@ -210,6 +210,9 @@ cause openunnamed(const std::string& target, mode_t mode, tempfile& t);
 cause opennamed(const std::string& target, mode_t mode, tempfile& t);
 cause writeall(int fd, const std::string& text);
 cause closetemp(tempfile& t);
+// The temporary name is no longer pending, and stays (renamed, or holding
+// what must not be removed).
+void keepname(tempfile& t);
 void droptemp(tempfile& t);
 cause nameunnamed(tempfile& t, const char* name);
 cause tempnameunnamed(tempfile& t, const char* name);

@@ -286,6 +286,8 @@ cause renamenoreplace(const char* from, const char* to)
 
 } // namespace
 
+void keepname(tempfile& t) { endname(t, true); }
+
 cause closetemp(tempfile& t)
 {
     const cause c = ::close(t.fd) == 0 ? done() : lasterror();

@@ -196,12 +196,73 @@ cause stillthere(const char* name, const pathfd& p)
     return done();
 }
 
-// Replaces the regular file `p`, found under `name`, by a temporary renamed
-// into place, where the temporary gets exactly the old file's permissions
-// as they stand just before: once the temporary has its name, the old file
-// is looked at again, and a change made meanwhile (a chmod, an ACL entry
-// removed) is given too. A cause where it cannot, or where the name no
-// longer leads to the old file; nothing has changed then.
+// Looks at the old file `p` again and gives the open temporary `t` its
+// permissions where they changed meanwhile (a chmod, an ACL entry removed),
+// until they hold still; a cause where the name no longer leads to it.
+cause lookagain(tempfile& t, const char* name, const pathfd& p,
+                permissions& old, bool durable)
+{
+    for (int looks = 1;; ++looks) {
+        permissions now;
+        cause c = readpermissions(p, name, now);
+        if (!c.failed()) c = stillthere(name, p);
+        if (c.failed() || now == old) return c;
+        if (looks == 3) return syserror(EAGAIN); // changing all the time
+        old = now;
+        c = givepermissions(t.fd, old);
+        if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
+        if (c.failed()) return c;
+    }
+}
+
+// Exchanges the named temporary `t` with the old file `p` under `name`,
+// then looks at what came out: where it is the old file with the
+// permissions the temporary was given, the old file goes; where they
+// changed meanwhile they are given and the exchange made again, and where
+// another file came out it goes back under the name, untouched. So nothing
+// made before the exchange is lost. The errno of a file system that cannot
+// exchange names (EINVAL), which changes nothing.
+cause exchangein(tempfile& t, const char* name, const pathfd& p,
+                 permissions& old, bool durable)
+{
+    for (int looks = 1;; ++looks) {
+        signalsheld held;
+        if (::renameat2(AT_FDCWD, t.name.c_str(), AT_FDCWD, name,
+                        RENAME_EXCHANGE) != 0)
+            return lasterror();
+        permissions now;
+        cause c = stillthere(t.name.c_str(), p);
+        if (!c.failed()) c = readpermissions(p, t.name.c_str(), now);
+        if (!c.failed() && now == old) {
+            // The old file, now under the temporary name, goes.
+            static_cast<void>(::unlink(t.name.c_str()));
+            keepname(t);
+            static_cast<void>(closetemp(t));
+            return done();
+        }
+        if (::renameat2(AT_FDCWD, t.name.c_str(), AT_FDCWD, name,
+                        RENAME_EXCHANGE) != 0) {
+            // Cannot be undone: the other file keeps the temporary name.
+            const cause e = lasterror();
+            keepname(t);
+            return e;
+        }
+        if (c.is(ENOENT) || c.own == changedwords) return refusal(changedwords);
+        if (c.failed()) return c;
+        if (looks == 3) return syserror(EAGAIN); // changing all the time
+        old = now;
+        c = givepermissions(t.fd, old);
+        if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
+        if (c.failed()) return c;
+    }
+}
+
+// Replaces the regular file `p`, found under `name`, by a temporary put in
+// its place, where the temporary gets exactly the old file's permissions as
+// they stand at that moment: exchanged with it where the file system can
+// exchange names, else renamed over it after a last look. A cause where it
+// cannot, or where the name no longer leads to the old file; nothing has
+// changed then.
 cause byrename(const char* name, const pathfd& p, const std::string& text,
                bool durable)
 {
@@ -223,32 +284,21 @@ cause byrename(const char* name, const pathfd& p, const std::string& text,
             return byrename(name, p, text, durable);
         }
     }
-    for (int looks = 1; !c.failed(); ++looks) {
-        permissions now;
-        c = readpermissions(p, name, now);
-        if (!c.failed()) c = stillthere(name, p);
-        if (c.failed() || now == old) break;
-        if (looks == 3) { // changing all the time: written in place
-            c = syserror(EAGAIN);
-            break;
-        }
-        old = now;
-        c = givepermissions(t.fd, old);
-        if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
-    }
+    if (!c.failed()) c = lookagain(t, name, p, old, durable);
     if (!c.failed()) {
         if (!t.unnamed) lastpath = filepath::named;
-        c = closetemp(t);
+        c = exchangein(t, name, p, old, durable);
+        if (c.is(EINVAL) || c.is(ENOSYS) || c.is(EOPNOTSUPP)) {
+            c = closetemp(t);
+            if (!c.failed()) c = renametemp(t, name);
+        }
     }
-    if (!c.failed()) {
-        const std::string temp = t.name;
-        c = renametemp(t, name);
-        // Neither renamed nor removed: the folder takes new names only.
-        struct stat left;
-        if (c.failed() && ::lstat(temp.c_str(), &left) == 0)
-            refusingfolders.insert(folderid(p));
-    }
+    // Neither placed nor removed: the folder takes new names only.
+    const std::string temp = t.name;
     droptemp(t);
+    struct stat left;
+    if (c.failed() && !temp.empty() && ::lstat(temp.c_str(), &left) == 0)
+        refusingfolders.insert(folderid(p));
     return c;
 }
 

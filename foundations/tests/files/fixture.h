@@ -99,6 +99,9 @@ inline gid_t createdgroup = 0;
 // output or standard error): a change made to the old file while the new
 // content is being written. Fires once.
 inline std::function<void()> onwrite;
+// What happens just before the module exchanges a temporary with the file
+// it replaces: a change made at the last moment. Fires once.
+inline std::function<void()> onexchange;
 inline bool isacl(const char* name)
 {
     return std::strncmp(name, "system.posix_acl_", 17) == 0;

@@ -332,9 +332,9 @@ TEST_F(InPlace, EndingSignalLeavesTheOldOrTheNewText)
     }
 }
 
-// A change made to the old file while the new content is being written
-// (its mode, an ACL entry, its owner) is what the new file gets: the
-// permissions are looked at again just before the rename.
+// A change made to the old file while the new content is being written, or
+// at the last moment before the new file takes its place (its mode, an ACL
+// entry, its owner), is what the new file gets.
 TEST_P(FileStore, ChangeMadeMeanwhileIsKept)
 {
     const std::string two =
@@ -360,6 +360,9 @@ TEST_P(FileStore, ChangeMadeMeanwhileIsKept)
     for (const changerow& r : rows) {
         SCOPED_TRACE(r.what);
         if (r.needsroot && ::geteuid() != 0) continue;
+        for (std::function<void()>* when : {&trap::onwrite, &trap::onexchange}) {
+        SCOPED_TRACE(when == &trap::onwrite ? "while the text is written"
+                                            : "just before the exchange");
         ::unlink("rec");
         put("rec", "old\n", 0600);
         if (!r.acl.empty() &&
@@ -380,10 +383,10 @@ TEST_P(FileStore, ChangeMadeMeanwhileIsKept)
         ASSERT_EQ(::chmod("rec", r.mode), 0);
         const standing was = standingof("rec");
         ASSERT_FALSE(was.perms == want.perms && was.uid == want.uid);
-        trap::onwrite = r.change;
+        *when = r.change;
         EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
-        EXPECT_FALSE(trap::onwrite) << "the change was never made";
-        trap::onwrite = nullptr;
+        EXPECT_FALSE(*when) << "the change was never made";
+        *when = nullptr;
         expectway(false);
         const standing now = standingof("rec");
         EXPECT_EQ(get("rec"), "new\n");
@@ -392,6 +395,7 @@ TEST_P(FileStore, ChangeMadeMeanwhileIsKept)
         EXPECT_EQ(now.gid, want.gid);
         EXPECT_NE(now.ino, was.ino);
         trap::namings.clear();
+        }
     }
 }
 
@@ -609,17 +613,22 @@ TEST_F(InPlace, FullDiskWithoutReservationLeavesTheOldContentWhole)
 // replaced: its content is the user's, not the file looked at.
 TEST_P(FileStore, FileMovedInMeanwhileIsLeftAlone)
 {
-    put("rec", "old\n", 0644);
-    put("moved", "someone's\n", 0600);
-    trap::onwrite = [] { ::rename("moved", "rec"); };
-    EXPECT_FALSE(filereplace("rec", "new\n", false));
-    EXPECT_FALSE(trap::onwrite) << "the file was never moved";
-    trap::onwrite = nullptr;
-    EXPECT_EQ(filelastcause(), "another file was put in its place meanwhile");
-    EXPECT_EQ(get("rec"), "someone's\n");
-    EXPECT_EQ(modeof("rec"), 0600u);
-    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
-    trap::namings.clear();
+    for (std::function<void()>* when : {&trap::onwrite, &trap::onexchange}) {
+        SCOPED_TRACE(when == &trap::onwrite ? "while the text is written"
+                                            : "just before the exchange");
+        put("rec", "old\n", 0644);
+        put("moved", "someone's\n", 0600);
+        *when = [] { ::rename("moved", "rec"); };
+        EXPECT_FALSE(filereplace("rec", "new\n", false));
+        EXPECT_FALSE(*when) << "the file was never moved";
+        *when = nullptr;
+        EXPECT_EQ(filelastcause(),
+                  "another file was put in its place meanwhile");
+        EXPECT_EQ(get("rec"), "someone's\n");
+        EXPECT_EQ(modeof("rec"), 0600u);
+        EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
+        trap::namings.clear();
+    }
 }
 
 } // namespace

@@ -54,9 +54,11 @@ int replacedwithtrap(trap::moment when, int sig, int ignored = 0)
 
 
 // Every signal that ends a process, at each moment a temporary name stands
-// (just after it was made, just before the rename): the process ends by the
-// signal, the file keeps its old text, and no temporary name is left. A
-// signal the process ignored from its start stays ignored.
+// (just after it was made, just before it takes the file's place): the
+// process ends by the signal, no temporary name is left, and the file keeps
+// its old text, or, where the signal waited for the exchange of the two
+// names to finish, holds the new one whole. A signal the process ignored
+// from its start stays ignored.
 TEST_P(FileStore, EndingSignalTakesThePendingTemporaryAlong)
 {
     for (trap::moment when :
@@ -72,7 +74,10 @@ TEST_P(FileStore, EndingSignalTakesThePendingTemporaryAlong)
                 << where << ", status " << status;
             EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"})
                 << where;
-            EXPECT_EQ(get("f"), "old\n") << where;
+            const std::string now = get("f");
+            EXPECT_TRUE(now == "old\n" ||
+                        (when == trap::moment::beforerename && now == "new\n"))
+                << where << ": " << now;
         }
     }
     put("f", "old\n", 0644);

@@ -80,6 +80,15 @@ extern "C" int renameat2(int fromdir, const char* from, int todir,
                          const char* to, unsigned int flags) noexcept
 {
     if (trap::istemp(from)) trap::note(fromdir, from, 0);
+    if (trap::istemp(from) && (flags & RENAME_EXCHANGE) != 0 &&
+        trap::onexchange) {
+        const std::function<void()> act = std::move(trap::onexchange);
+        trap::onexchange = nullptr;
+        act();
+    }
+    if (trap::istemp(from) && (flags & RENAME_EXCHANGE) != 0 &&
+        trap::firing(trap::moment::beforerename))
+        ::raise(trap::sig);
     return static_cast<int>(
         ::syscall(SYS_renameat2, fromdir, from, todir, to, flags));
 }
