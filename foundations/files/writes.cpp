@@ -400,6 +400,34 @@ bool readupto(int fd, size_t most, std::string& text)
     }
 }
 
+// The system's protection of files in a sticky folder that others may
+// write (/tmp, say): where fs.protected_regular is set, a program that opens
+// such a file of another user (not the folder's owner) as a shell's
+// redirection does (O_CREAT) is refused, so that nobody is led to write
+// into a file someone else laid there. The module opens a file it writes
+// without O_CREAT, so it keeps the same rule itself. 1: folders that anyone
+// may write; 2: also those that their group may write.
+cause protectedinsticky(const pathfd& p)
+{
+    if (p.st.st_uid == ::geteuid()) return done();
+    struct stat folder;
+    if (::fstat(p.dir, &folder) != 0) return lasterror();
+    if ((folder.st_mode & S_ISVTX) == 0 || folder.st_uid == p.st.st_uid)
+        return done();
+    int level = 0;
+    const int fd = ::open("/proc/sys/fs/protected_regular", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char digit = '0';
+        if (::read(fd, &digit, 1) == 1 && digit >= '0' && digit <= '9')
+            level = digit - '0';
+        ::close(fd);
+    }
+    if ((level >= 1 && (folder.st_mode & S_IWOTH) != 0) ||
+        (level >= 2 && (folder.st_mode & S_IWGRP) != 0))
+        return syserror(EACCES);
+    return done();
+}
+
 // Whether what `p` describes, found under a name, may be replaced or
 // removed: a regular file that may be written, or a trusted symbolic link.
 cause mayreplaceorremove(const pathfd& p)
@@ -431,6 +459,9 @@ cause replacename(const char* name, const std::string& text, bool durable)
             missing ? newfilemode : linkreplacementmode(name, folder);
         return replacenew(name, text, mode, missing, durable);
     }
+
+    c = protectedinsticky(p);
+    if (c.failed()) return c;
 
     // A file that already holds the text is left as it is (forced to the
     // disk when `durable`): the automatic run rewrites the same record many

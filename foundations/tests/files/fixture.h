@@ -95,6 +95,8 @@ inline long long fullfrom = -1;
 // mounted with grpid gives the folder's.
 inline mode_t createdas = 0;
 inline gid_t createdgroup = 0;
+// The system's fs.protected_regular as the module reads it (-1: as set).
+inline int protectedregular = -1;
 // What happens at the next write of the module to a file (not to standard
 // output or standard error): a change made to the old file while the new
 // content is being written. Fires once.

@@ -193,6 +193,9 @@ TEST_F(FileNames, ReplacedExactlyElseWrittenInPlace)
         const pid_t pid = forkchild();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            // Without the system's protection of files in sticky folders
+            // (the sticky row is about the rename it refuses).
+            trap::protectedregular = 0;
             trap::ownerchange = r.ownerchange;
             trap::groupchange = r.groupchange;
             trap::aclchange = r.aclchange;
@@ -468,6 +471,57 @@ TEST_P(FileStore, ReplacedLinkOpensNoMoreThanItsTarget)
         trap::namings.clear();
     }
     ::umask(022);
+}
+
+// Another user's file in a sticky folder that anyone may write: where the
+// system protects such files (fs.protected_regular), the write is refused
+// as a shell's redirection is, for root as well; the folder owner's files,
+// the writer's own and any file where the protection is off are written.
+TEST_F(FileNames, ProtectedFileInAStickyFolderIsRefusedAsByTheShell)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "laying out another user's file needs root";
+    ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    ASSERT_EQ(::mkdir("shared", 01777), 0);
+    ASSERT_EQ(::chmod("shared", 01777), 0);
+    struct row {
+        const char* what;
+        uid_t owner;  // of the file
+        bool byroot;  // else `writer` writes
+        int level;    // fs.protected_regular
+        bool written;
+    } const rows[] = {
+        {"another user's, protected", stranger, false, 1, false},
+        {"another user's, protected, by root", stranger, true, 1, false},
+        {"another user's, unprotected", stranger, false, 0, true},
+        {"the folder owner's, protected", 0, false, 2, true},
+        {"the writer's own, protected", writer, false, 2, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ::unlink("shared/rec");
+        ASSERT_TRUE(layout("shared/rec", r.owner, r.owner, 0666, ""));
+        const pid_t pid = forkchild();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            trap::protectedregular = r.level;
+            const bool dropped = r.byroot || (::setgroups(0, nullptr) == 0 &&
+                                              ::setgid(writer) == 0 &&
+                                              ::setuid(writer) == 0);
+            if (!dropped || ::chdir("shared") != 0) ::_exit(100);
+            const bool written = filereplace("rec", "new\n", false);
+            const std::string cause = filelastcause();
+            endchild(written == r.written &&
+                             cause == (r.written ? "" : std::strerror(EACCES))
+                         ? 0
+                         : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(testsupport::readText("shared/rec"),
+                  r.written ? "new\n" : "old\n");
+    }
 }
 
 // A file system that gives a new file another group than the process's

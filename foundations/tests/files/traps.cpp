@@ -2,6 +2,8 @@
 // interposed, each just the system call unless a test has set a trap.
 #include "foundations/tests/files/fixture.h"
 
+#include <sys/mman.h>
+
 namespace {
 
 // The mode argument of an open that may create a file, from the arguments
@@ -33,6 +35,17 @@ extern "C" int open(const char* path, int flags, ...)
     va_start(ap, flags);
     const mode_t mode = creationmode(flags, ap);
     va_end(ap);
+    if (trap::protectedregular >= 0 &&
+        std::strcmp(path, "/proc/sys/fs/protected_regular") == 0) {
+        const int fd = ::memfd_create("protected_regular", MFD_CLOEXEC);
+        const std::string value = std::to_string(trap::protectedregular) + "\n";
+        if (fd >= 0 && (::write(fd, value.data(), value.size()) < 0 ||
+                        ::lseek(fd, 0, SEEK_SET) != 0)) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
     const bool exclusive = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) &&
                            trap::istemp(path);
     if (exclusive && trap::firing(trap::moment::clash)) return trap::clash(path);
