@@ -294,7 +294,9 @@ bool filecreatenew(const char* name, const std::string& text, bool durable);
 // the system refuses, a FUSE file system, a file with further hard links)
 // the old file is written in place, which keeps them by construction and
 // changes nothing until it can finish. A file moved under the name
-// meanwhile is left alone. A file that already
+// meanwhile is left alone; another user's file in a sticky folder that
+// others may write is refused where the system protects such files
+// (fs.protected_regular), as a shell's redirection is. A file that already
 // holds the text is left as it is. A symbolic link of the effective user or
 // of root is replaced, not followed, by a new file no more open to anyone
 // but the writer than the file it led to (another user's link is refused);
