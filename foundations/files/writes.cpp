@@ -1,15 +1,10 @@
 // The module's public functions: reading a file whole, creating one where
 // nothing stands, replacing one, and removing one, each keeping the cause
-// of its failure. A regular file is replaced through a temporary renamed
-// into place where the temporary can be given exactly the old file's
-// permissions as they stand just before the rename; where it cannot (the
-// owner or group cannot be given, an ACL or mode the file system refuses,
-// a folder that takes no new file, a rename the system refuses), the old
-// file is written in place, which keeps all of them by construction. A
-// write in place changes nothing until it can finish: the file-size limit
-// is checked and the space reserved first, the ending signals are held
-// while it writes, and where a write fails all the same the old text is put
-// back where it was read.
+// of its failure. A regular file is replaced by a temporary put in its place
+// where the temporary can be given exactly the old file's permissions as
+// they stand at that moment; where it cannot, the old file is written in
+// place, which keeps all of them by construction and changes nothing until
+// it can finish. The README states the rules.
 #include "foundations/files/files.h"
 
 #include <cerrno>
