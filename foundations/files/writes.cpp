@@ -212,23 +212,35 @@ cause lookagain(tempfile& t, const char* name, const pathfd& p,
 
 // Exchanges the named temporary `t` with the old file `p` under `name`,
 // then looks at what came out: where it is the old file with the
-// permissions the temporary was given, the old file goes; where they
-// changed meanwhile they are given and the exchange made again, and where
-// another file came out it goes back under the name, untouched. So nothing
-// made before the exchange is lost. The errno of a file system that cannot
-// exchange names (EINVAL), which changes nothing.
+// permissions the temporary was given, the old file goes (and where it was
+// removed meanwhile, nothing is left to do); where they changed meanwhile
+// they are given and the exchange made again, and where another file came
+// out it goes back under the name, untouched. So nothing made before the
+// exchange is lost. The errno of a file system that cannot exchange names
+// (EINVAL), which changes nothing.
 cause exchangein(tempfile& t, const char* name, const pathfd& p,
                  permissions& old, bool durable)
 {
     for (int looks = 1;; ++looks) {
-        signalsheld held;
+        // Every signal waits: a process ended between an exchange and the
+        // one that undoes it would leave another file under the temporary
+        // name.
+        signalsheld held(true);
         if (::renameat2(AT_FDCWD, t.name.c_str(), AT_FDCWD, name,
                         RENAME_EXCHANGE) != 0)
             return lasterror();
+        struct stat out;
+        if (::lstat(t.name.c_str(), &out) != 0 && errno == ENOENT) {
+            // The old file was removed meanwhile: the new one stands.
+            keepname(t);
+            static_cast<void>(closetemp(t));
+            return done();
+        }
+        const bool same =
+            out.st_dev == p.st.st_dev && out.st_ino == p.st.st_ino;
         permissions now;
-        cause c = stillthere(t.name.c_str(), p);
-        if (!c.failed()) c = readpermissions(p, t.name.c_str(), now);
-        if (!c.failed() && now == old) {
+        cause c = same ? readpermissions(p, t.name.c_str(), now) : done();
+        if (same && !c.failed() && now == old) {
             // The old file, now under the temporary name, goes.
             static_cast<void>(::unlink(t.name.c_str()));
             keepname(t);
@@ -237,18 +249,29 @@ cause exchangein(tempfile& t, const char* name, const pathfd& p,
         }
         if (::renameat2(AT_FDCWD, t.name.c_str(), AT_FDCWD, name,
                         RENAME_EXCHANGE) != 0) {
-            // Cannot be undone: the other file keeps the temporary name.
-            const cause e = lasterror();
+            // Cannot be undone: the file that stood under the name keeps
+            // the temporary name, and the cause says where it is.
+            const int e = errno;
+            static std::string kept;
+            kept = "the file that stood under its name could not be put "
+                   "back and stands under " +
+                   t.name;
             keepname(t);
-            return e;
+            return refusal(kept.c_str(), e);
         }
-        if (c.is(ENOENT) || c.own == changedwords) return refusal(changedwords);
-        if (c.failed()) return c;
-        if (looks == 3) return syserror(EAGAIN); // changing all the time
-        old = now;
-        c = givepermissions(t.fd, old);
-        if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
-        if (c.failed()) return c;
+        // Back as before: where it ends here, the temporary goes while the
+        // signals still wait.
+        if (!same) c = refusal(changedwords);
+        if (!c.failed() && looks == 3) c = syserror(EAGAIN); // ever changing
+        if (!c.failed()) {
+            old = now;
+            c = givepermissions(t.fd, old);
+            if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
+        }
+        if (c.failed()) {
+            droptemp(t);
+            return c;
+        }
     }
 }
 

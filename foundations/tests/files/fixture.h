@@ -104,6 +104,8 @@ inline std::function<void()> onwrite;
 // What happens just before the module exchanges a temporary with the file
 // it replaces: a change made at the last moment. Fires once.
 inline std::function<void()> onexchange;
+// What happens just after the first such exchange. Fires once.
+inline std::function<void()> afterexchange;
 inline bool isacl(const char* name)
 {
     return std::strncmp(name, "system.posix_acl_", 17) == 0;

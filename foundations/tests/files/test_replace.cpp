@@ -685,4 +685,46 @@ TEST_P(FileStore, FileMovedInMeanwhileIsLeftAlone)
     }
 }
 
+// The moments around the exchange of names: a signal of any kind that
+// arrives while a file moved in meanwhile is under the temporary name waits
+// until it is back under its own name, and nothing is left behind; an old
+// file that someone removes just after the exchange leaves the new file
+// standing, written.
+TEST_F(FileNames, ExchangeOfNamesEndsWhole)
+{
+    if (!emptypathlinks() && ::geteuid() != 0)
+        GTEST_SKIP() << "needs a way to name an unnamed temporary";
+    put("rec", "old\n", 0644);
+    put("moved", "someone's\n", 0600);
+    const pid_t pid = forkchild();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        startsignals();
+        ::signal(SIGPROF, SIG_DFL);
+        trap::onexchange = [] {
+            ::rename("moved", "rec");
+            ::raise(SIGPROF);
+        };
+        filereplace("rec", "new\n", false);
+        endchild(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPROF) << status;
+    EXPECT_EQ(get("rec"), "someone's\n");
+    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
+
+    put("rec", "old\n", 0644);
+    trap::afterexchange = [] {
+        for (const std::string& n : testsupport::listDir("."))
+            if (n != "rec") ::unlink(n.c_str());
+    };
+    EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
+    EXPECT_FALSE(trap::afterexchange) << "no exchange was made";
+    trap::afterexchange = nullptr;
+    EXPECT_EQ(get("rec"), "new\n");
+    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
+    trap::namings.clear();
+}
+
 } // namespace

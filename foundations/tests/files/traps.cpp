@@ -102,8 +102,15 @@ extern "C" int renameat2(int fromdir, const char* from, int todir,
     if (trap::istemp(from) && (flags & RENAME_EXCHANGE) != 0 &&
         trap::firing(trap::moment::beforerename))
         ::raise(trap::sig);
-    return static_cast<int>(
+    const int res = static_cast<int>(
         ::syscall(SYS_renameat2, fromdir, from, todir, to, flags));
+    if (res == 0 && trap::istemp(from) && (flags & RENAME_EXCHANGE) != 0 &&
+        trap::afterexchange) {
+        const std::function<void()> act = std::move(trap::afterexchange);
+        trap::afterexchange = nullptr;
+        act();
+    }
+    return res;
 }
 
 
