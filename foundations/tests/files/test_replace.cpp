@@ -103,6 +103,13 @@ TEST_F(FileNames, ReplacedExactlyElseWrittenInPlace)
     const std::string namesuser = maskedacl(6, 6, 0, {{user, 6, 5003}});
     const std::string namesowner = maskedacl(4, 6, 0, {{user, 6, stranger}});
     const std::string namesnobody = maskedacl(6, 4, 0, {{user, 6, 5005}});
+    const gid_t guests = 5200; // a named group
+    const std::string shutsgroups =
+        maskedacl(6, 0, 4, {{namedgroup, 0, guests}});
+    const std::string shutsguests =
+        maskedacl(6, 6, 4, {{namedgroup, 0, guests}});
+    const std::string ownersgroup =
+        maskedacl(4, 6, 0, {{namedgroup, 6, guests}});
     const std::vector<replacerow> rows = {
         {"another user's 0466, the writer among the others", stranger, theirs,
          0466, "", false, plain, false, "", 0, 0, 0, 0, false},
@@ -138,8 +145,17 @@ TEST_F(FileNames, ReplacedExactlyElseWrittenInPlace)
          plain, false, "", 0, 0, 0, 0, false},
         {"its group not the writer's, a named user", writer, other, 0660,
          namesuser, false, plain, false, "", 0, 0, 0, 0, false},
+        {"its group not the writer's, shutting out its group and a named one",
+         writer, other, 0664, shutsgroups, false, plain, false, "", 0, 0, 0,
+         0, false},
+        {"its group not the writer's, shutting out a named group", writer,
+         other, 0664, shutsguests, false, plain, false, "", 0, 0, 0, 0, false},
+        {"another user's, of the writer's group, 0664", stranger, crew, 0664,
+         "", false, plain, false, "", 0, 0, 0, 0, false},
         {"another user's, of the writer's group, 04666", stranger, crew, 04666,
          "", false, plain, false, "", 0, 0, 0, 0, false},
+        {"another user's, of the writer's group, naming a group", stranger,
+         crew, 0460, ownersgroup, false, plain, false, "", 0, 0, 0, 0, false},
         {"another user's, of the writer's group, naming its owner", stranger,
          crew, 0460, namesowner, false, plain, false, "", 0, 0, 0, 0, false},
         {"another user's 0646", stranger, other, 0646, "", false, plain, false,
@@ -185,6 +201,8 @@ TEST_F(FileNames, ReplacedExactlyElseWrittenInPlace)
             {"a member of the old group", 5001, 5001, {r.group}},
             {"a member of the writer's group", 5002, writer, {}},
             {"a named user", 1, 1, {}},
+            {"a member of the writer's and a named group", 5007, writer,
+             {guests}},
             {"anyone else", 5005, 5005, {}},
         };
         const standing was = standingof(rec.c_str());
