@@ -116,11 +116,13 @@ cause replacenew(const char* name, const std::string& text, mode_t mode,
         maketemp(name, text, mode, nullptr, durable, t, missing ? nullptr : name);
     if (c.failed()) return c;
     if (t.unnamed) {
-        // Nothing to replace: the file gets its own name at once, unless a
-        // file of that name has appeared meanwhile. Otherwise it is named
-        // only now, just before the rename.
+        // Nothing to replace: the file gets its own name at once, and is
+        // not put over a file that has appeared there meanwhile (it was
+        // never looked at). Over a link it is named only now, just before
+        // the rename.
         c = missing ? nameunnamed(t, name) : syserror(EEXIST);
         if (!c.failed()) return c;
+        if (missing && c.is(EEXIST)) c = refusal(changedwords);
         if (c.is(EEXIST)) c = tempnameunnamed(t, name);
         if (!c.failed()) c = closetemp(t);
         if (c.failed()) {
@@ -132,7 +134,8 @@ cause replacenew(const char* name, const std::string& text, mode_t mode,
         }
     } else if (missing) {
         // Only where nothing has appeared under the name meanwhile.
-        return placenamednew(t, name);
+        c = placenamednew(t, name);
+        return c.is(EEXIST) ? refusal(changedwords) : c;
     } else {
         c = closetemp(t);
         if (c.failed()) {

@@ -701,6 +701,16 @@ TEST_P(FileStore, FileMovedInMeanwhileIsLeftAlone)
         EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
         trap::namings.clear();
     }
+    // Nothing under the name at the look; a file put there meanwhile.
+    ASSERT_EQ(::unlink("rec"), 0);
+    trap::onwrite = [] { put("rec", "someone's\n", 0600); };
+    EXPECT_FALSE(filereplace("rec", "new\n", false));
+    EXPECT_FALSE(trap::onwrite) << "no file was put there";
+    trap::onwrite = nullptr;
+    EXPECT_EQ(filelastcause(), "another file was put in its place meanwhile");
+    EXPECT_EQ(get("rec"), "someone's\n");
+    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
+    trap::namings.clear();
 }
 
 // The moments around the exchange of names: a signal of any kind that
