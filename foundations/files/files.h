@@ -46,6 +46,12 @@ std::string causetext(const cause& c);
 // The words for a name that no longer leads to the file looked at.
 extern const char changedwords[];
 
+// True where two statuses are of the same file.
+inline bool samefile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // ---------------------------------------------------------------------------
 // Names (names.cpp)
 // ---------------------------------------------------------------------------

@@ -235,8 +235,7 @@ cause openlooked(const pathfd& p, int how, int& fd)
     if (fd < 0) return lasterror();
     struct stat st;
     cause c = ::fstat(fd, &st) == 0 ? done() : lasterror();
-    if (!c.failed() && (!S_ISREG(st.st_mode) || st.st_dev != p.st.st_dev ||
-                        st.st_ino != p.st.st_ino))
+    if (!c.failed() && (!S_ISREG(st.st_mode) || !samefile(st, p.st)))
         c = refusal(changedwords);
     if (c.failed()) {
         ::close(fd);

@@ -138,13 +138,23 @@ bool acl::named() const
     return false;
 }
 
+namespace {
+
+// Owner, group and mode from a file's status.
+void fromstat(const struct stat& st, permissions& out)
+{
+    out.uid = st.st_uid;
+    out.gid = st.st_gid;
+    out.mode = st.st_mode & 07777;
+}
+
+} // namespace
+
 cause readpermissions(int fd, permissions& out)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0) return lasterror();
-    out.uid = st.st_uid;
-    out.gid = st.st_gid;
-    out.mode = st.st_mode & 07777;
+    fromstat(st, out);
     return readacl(fd, out.acl);
 }
 
@@ -155,9 +165,7 @@ cause readpermissions(const pathfd& p, const char* name, permissions& out)
 {
     struct stat st;
     if (::fstat(p.fd, &st) != 0) return lasterror();
-    out.uid = st.st_uid;
-    out.gid = st.st_gid;
-    out.mode = st.st_mode & 07777;
+    fromstat(st, out);
     if (!forcednoproc) {
         const procpath proc(p.fd);
         const cause c = readaclwith(
@@ -173,8 +181,7 @@ cause readpermissions(const pathfd& p, const char* name, permissions& out)
         },
         out.acl);
     struct stat now;
-    if (!c.failed() && (::lstat(name, &now) != 0 || now.st_dev != st.st_dev ||
-                        now.st_ino != st.st_ino))
+    if (!c.failed() && (::lstat(name, &now) != 0 || !samefile(now, st)))
         c = refusal(changedwords);
     return c;
 }

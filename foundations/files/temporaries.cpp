@@ -235,11 +235,16 @@ cause claimname(tempfile& t, const std::string& name, Make make)
     return done();
 }
 
-// The temporary name is no longer pending: renamed (`keep`) or removed.
+// The temporary name is no longer pending: renamed (`keep`) or removed,
+// only while it still holds the temporary this process made (another
+// process may have put a file of its own there meanwhile).
 void endname(tempfile& t, bool keep)
 {
     if (t.name.empty()) return;
-    if (!keep) ::unlink(t.name.c_str());
+    struct stat st;
+    if (!keep && ::lstat(t.name.c_str(), &st) == 0 &&
+        st.st_dev == pendingdev && st.st_ino == pendingino)
+        ::unlink(t.name.c_str());
     pendingset = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     t.name.clear();

@@ -106,47 +106,6 @@ cause createnew(const char* name, const std::string& text, bool durable)
     return c;
 }
 
-// Puts a new file created with the mode `mode` under `name`, where nothing
-// stands (`missing`) or over a symbolic link.
-cause replacenew(const char* name, const std::string& text, mode_t mode,
-                 bool missing, bool durable)
-{
-    tempfile t;
-    cause c =
-        maketemp(name, text, mode, nullptr, durable, t, missing ? nullptr : name);
-    if (c.failed()) return c;
-    if (t.unnamed) {
-        // Nothing to replace: the file gets its own name at once, and is
-        // not put over a file that has appeared there meanwhile (it was
-        // never looked at). Over a link it is named only now, just before
-        // the rename.
-        c = missing ? nameunnamed(t, name) : syserror(EEXIST);
-        if (!c.failed()) return c;
-        if (missing && c.is(EEXIST)) c = refusal(changedwords);
-        if (c.is(EEXIST)) c = tempnameunnamed(t, name);
-        if (!c.failed()) c = closetemp(t);
-        if (c.failed()) {
-            droptemp(t);
-            // The file system cannot link it: a named temporary instead.
-            if (!c.is(EEXIST) && !unnamedways())
-                return replacenew(name, text, mode, missing, durable);
-            return c;
-        }
-    } else if (missing) {
-        // Only where nothing has appeared under the name meanwhile.
-        c = placenamednew(t, name);
-        return c.is(EEXIST) ? refusal(changedwords) : c;
-    } else {
-        c = closetemp(t);
-        if (c.failed()) {
-            droptemp(t);
-            return c;
-        }
-        lastpath = filepath::named;
-    }
-    return renametemp(t, name);
-}
-
 // The folders (device and inode) that refused a rename and the removal of
 // the temporary name beside it (an append-only folder): later writes there
 // in the run go in place at once instead of leaving a temporary each time.
@@ -189,40 +148,51 @@ cause stillthere(const char* name, const pathfd& p)
     if (::lstat(name, &now) != 0)
         return errno == ENOENT ? refusal("it was removed meanwhile")
                                : lasterror();
-    if (now.st_dev != p.st.st_dev || now.st_ino != p.st.st_ino)
-        return refusal(changedwords);
+    if (!samefile(now, p.st)) return refusal(changedwords);
     return done();
 }
 
-// Looks at the old file `p` again and gives the open temporary `t` its
-// permissions where they changed meanwhile (a chmod, an ACL entry removed),
-// until they hold still; a cause where the name no longer leads to it.
+// Gives the open temporary `t` the old file's permissions `now`, where they
+// changed from `old` meanwhile.
+cause giveagain(tempfile& t, permissions& old, const permissions& now,
+                bool durable)
+{
+    old = now;
+    cause c = givepermissions(t.fd, old);
+    if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
+    return c;
+}
+
+// Looks at what `p` describes again: a cause where the name no longer
+// leads to it; for an old regular file (`old`), its permissions are given
+// to the open temporary `t` where they changed meanwhile (a chmod, an ACL
+// entry removed), until they hold still.
 cause lookagain(tempfile& t, const char* name, const pathfd& p,
-                permissions& old, bool durable)
+                permissions* old, bool durable)
 {
     for (int looks = 1;; ++looks) {
         permissions now;
-        cause c = readpermissions(p, name, now);
-        if (!c.failed()) c = stillthere(name, p);
-        if (c.failed() || now == old) return c;
+        cause c = stillthere(name, p);
+        if (c.failed() || old == nullptr) return c;
+        c = readpermissions(p, name, now);
+        if (c.failed() || now == *old) return c;
         if (looks == 3) return syserror(EAGAIN); // changing all the time
-        old = now;
-        c = givepermissions(t.fd, old);
-        if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
+        c = giveagain(t, *old, now, durable);
         if (c.failed()) return c;
     }
 }
 
-// Exchanges the named temporary `t` with the old file `p` under `name`,
-// then looks at what came out: where it is the old file with the
-// permissions the temporary was given, the old file goes (and where it was
-// removed meanwhile, nothing is left to do); where they changed meanwhile
-// they are given and the exchange made again, and where another file came
-// out it goes back under the name, untouched. So nothing made before the
-// exchange is lost. The errno of a file system that cannot exchange names
-// (EINVAL), which changes nothing.
+// Exchanges the named temporary `t` with what `p` describes under `name`
+// (the old regular file, whose permissions the temporary was given as
+// `old`, or the symbolic link it replaces), then looks at what came out:
+// where it is that file, with those permissions, it goes (and where it was
+// removed meanwhile, nothing is left to do); where the permissions changed
+// meanwhile they are given and the exchange made again, and where another
+// file came out it goes back under the name, untouched. So nothing made
+// before the exchange is lost. The errno of a file system that cannot
+// exchange names (EINVAL), which changes nothing.
 cause exchangein(tempfile& t, const char* name, const pathfd& p,
-                 permissions& old, bool durable)
+                 permissions* old, bool durable)
 {
     for (int looks = 1;; ++looks) {
         // Every signal waits: a process ended between an exchange and the
@@ -239,11 +209,12 @@ cause exchangein(tempfile& t, const char* name, const pathfd& p,
             static_cast<void>(closetemp(t));
             return done();
         }
-        const bool same =
-            out.st_dev == p.st.st_dev && out.st_ino == p.st.st_ino;
+        const bool same = samefile(out, p.st);
         permissions now;
-        cause c = same ? readpermissions(p, t.name.c_str(), now) : done();
-        if (same && !c.failed() && now == old) {
+        cause c = same && old != nullptr
+                      ? readpermissions(p, t.name.c_str(), now)
+                      : done();
+        if (same && !c.failed() && (old == nullptr || now == *old)) {
             // The old file, now under the temporary name, goes.
             static_cast<void>(::unlink(t.name.c_str()));
             keepname(t);
@@ -266,11 +237,7 @@ cause exchangein(tempfile& t, const char* name, const pathfd& p,
         // signals still wait.
         if (!same) c = refusal(changedwords);
         if (!c.failed() && looks == 3) c = syserror(EAGAIN); // ever changing
-        if (!c.failed()) {
-            old = now;
-            c = givepermissions(t.fd, old);
-            if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
-        }
+        if (!c.failed()) c = giveagain(t, *old, now, durable);
         if (c.failed()) {
             droptemp(t);
             return c;
@@ -278,33 +245,16 @@ cause exchangein(tempfile& t, const char* name, const pathfd& p,
     }
 }
 
-// Replaces the regular file `p`, found under `name`, by a temporary put in
-// its place, where the temporary gets exactly the old file's permissions as
-// they stand at that moment: exchanged with it where the file system can
-// exchange names, else renamed over it after a last look. A cause where it
-// cannot, or where the name no longer leads to the old file; nothing has
-// changed then.
-cause byrename(const char* name, const pathfd& p, const std::string& text,
-               bool durable)
+// Puts the temporary `t` in the place of what `p` describes under `name`
+// (see exchangein; `old` for an old regular file): named first where it is
+// unnamed, exchanged with it where the file system can exchange names, else
+// renamed over it after a last look. A cause where it cannot, or where the
+// name no longer leads there; nothing has changed then, and the temporary
+// is gone.
+cause putinplace(tempfile& t, const char* name, const pathfd& p,
+                 permissions* old, bool durable)
 {
-    cause c = renameunfit(p);
-    if (!c.failed()) c = folderwritable(folderof(name));
-    if (c.failed()) return c;
-    permissions old;
-    c = readpermissions(p, name, old);
-    if (c.failed()) return c;
-    sweepstray(name);
-    tempfile t;
-    c = maketemp(name, text, newfilemode, &old, durable, t);
-    if (c.failed()) return c;
-    if (t.unnamed) {
-        c = tempnameunnamed(t, name);
-        // The file system cannot link it: a named temporary instead.
-        if (c.failed() && !c.is(EEXIST) && !unnamedways()) {
-            droptemp(t);
-            return byrename(name, p, text, durable);
-        }
-    }
+    cause c = t.unnamed ? tempnameunnamed(t, name) : done();
     if (!c.failed()) c = lookagain(t, name, p, old, durable);
     if (!c.failed()) {
         if (!t.unnamed) lastpath = filepath::named;
@@ -320,6 +270,47 @@ cause byrename(const char* name, const pathfd& p, const std::string& text,
     struct stat left;
     if (c.failed() && !temp.empty() && ::lstat(temp.c_str(), &left) == 0)
         refusingfolders.insert(folderid(p));
+    return c;
+}
+
+// Replaces the regular file `p`, found under `name`, by a temporary put in
+// its place, where the temporary gets exactly the old file's permissions as
+// they stand at that moment. A cause where it cannot, or where the name no
+// longer leads to the old file; nothing has changed then.
+cause byrename(const char* name, const pathfd& p, const std::string& text,
+               bool durable)
+{
+    cause c = renameunfit(p);
+    if (!c.failed()) c = folderwritable(folderof(name));
+    if (c.failed()) return c;
+    permissions old;
+    c = readpermissions(p, name, old);
+    if (c.failed()) return c;
+    sweepstray(name);
+    tempfile t;
+    c = maketemp(name, text, newfilemode, &old, durable, t);
+    if (c.failed()) return c;
+    const bool unnamed = t.unnamed;
+    c = putinplace(t, name, p, &old, durable);
+    // The file system cannot link it: a named temporary instead.
+    if (c.failed() && unnamed && !c.is(EEXIST) && !unnamedways())
+        return byrename(name, p, text, durable);
+    return c;
+}
+
+// Replaces the trusted symbolic link `p` under `name` by a new file created
+// with the mode `mode`, no more open to others than the file it leads to.
+cause replacelink(const char* name, const pathfd& p, const std::string& text,
+                  mode_t mode, bool durable)
+{
+    tempfile t;
+    cause c = maketemp(name, text, mode, nullptr, durable, t, name);
+    if (c.failed()) return c;
+    const bool unnamed = t.unnamed;
+    c = putinplace(t, name, p, nullptr, durable);
+    // The file system cannot link it: a named temporary instead.
+    if (c.failed() && unnamed && !c.is(EEXIST) && !unnamedways())
+        return replacelink(name, p, text, mode, durable);
     return c;
 }
 
@@ -406,19 +397,20 @@ cause inplace(const char* name, const pathfd& p, const std::string& text,
     return c;
 }
 
-// Reads what the open file `fd` holds, at most `most` bytes; false where it
-// holds more or cannot be read.
-bool readupto(int fd, size_t most, std::string& text)
+// Reads what the open file `fd` holds into `text`, at most `most` bytes.
+cause readupto(int fd, size_t most, std::string& text)
 {
     char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+    while (text.size() < most) {
+        size_t want = sizeof buf;
+        if (most - text.size() < want) want = most - text.size();
+        const ssize_t n = ::read(fd, buf, want);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
+        if (n < 0) return lasterror();
+        if (n == 0) break;
         text.append(buf, static_cast<size_t>(n));
-        if (text.size() > most) return false;
     }
+    return done();
 }
 
 // The system's protection of files in a sticky folder that others may
@@ -470,15 +462,20 @@ cause replacename(const char* name, const std::string& text, bool durable)
         if (c.failed()) return c;
     }
     if (missing || !S_ISREG(p.st.st_mode)) {
-        // A trusted link is replaced, not followed, by a new file no more
-        // open to others than the file it leads to.
         const std::string folder = folderof(name);
         c = folderwritable(folder);
         if (c.failed()) return c;
         sweepstray(name);
-        const mode_t mode =
-            missing ? newfilemode : linkreplacementmode(name, folder);
-        return replacenew(name, text, mode, missing, durable);
+        // Nothing to replace: a new file, not put over one that appeared
+        // meanwhile (it was never looked at). A trusted link is replaced,
+        // not followed, by a new file no more open to others than the file
+        // it leads to.
+        if (missing) {
+            c = createnew(name, text, durable);
+            return c.is(EEXIST) ? refusal(changedwords) : c;
+        }
+        return replacelink(name, p, text, linkreplacementmode(name, folder),
+                           durable);
     }
 
     c = protectedinsticky(p);
@@ -494,8 +491,10 @@ cause replacename(const char* name, const std::string& text, bool durable)
     c = openlooked(p, O_RDONLY, fd);
     if (c.failed() && !c.is(EACCES)) return c;
     if (fd >= 0) {
+        // One byte more than is kept tells a file too long to keep.
         kept = static_cast<unsigned long long>(p.st.st_size) <= keptmost &&
-               readupto(fd, keptmost, oldtext);
+               !readupto(fd, keptmost + 1, oldtext).failed() &&
+               oldtext.size() <= keptmost;
         const bool same =
             kept && oldtext == text && (!durable || ::fsync(fd) == 0);
         ::close(fd);
@@ -517,16 +516,7 @@ cause readwhole(const char* name, std::string& text, size_t maxbytes)
     int fd = -1;
     c = openlooked(p, O_RDONLY, fd);
     if (c.failed()) return c;
-    char buf[4096];
-    while (text.size() < maxbytes) {
-        size_t want = sizeof buf;
-        if (maxbytes - text.size() < want) want = maxbytes - text.size();
-        ssize_t n = ::read(fd, buf, want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) c = lasterror();
-        if (n <= 0) break;
-        text.append(buf, static_cast<size_t>(n));
-    }
+    c = readupto(fd, maxbytes, text);
     ::close(fd);
     return c;
 }

@@ -542,6 +542,36 @@ TEST_F(FileNames, ProtectedFileInAStickyFolderIsRefusedAsByTheShell)
     }
 }
 
+// A file put under the name of the user's link just before the new file
+// takes the link's place goes back under its name, untouched: only the
+// link looked at is replaced.
+TEST_P(FileStore, FilePutInPlaceOfALinkIsLeftAlone)
+{
+    for (std::function<void()>* when : {&trap::onwrite, &trap::onexchange}) {
+        SCOPED_TRACE(when == &trap::onwrite ? "while the text is written"
+                                            : "just before the exchange");
+        ::unlink("rec");
+        put("target", "secret\n", 0600);
+        put("moved", "someone's\n", 0600);
+        ASSERT_EQ(::symlink("target", "rec"), 0);
+        *when = [] { ::rename("moved", "rec"); };
+        const bool written = filereplace("rec", "new\n", false);
+        const bool fired = !*when;
+        *when = nullptr;
+        if (!fired && when == &trap::onexchange)
+            GTEST_SKIP() << "this file system exchanges no names";
+        EXPECT_TRUE(fired);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(filelastcause(),
+                  "another file was put in its place meanwhile");
+        EXPECT_EQ(get("rec"), "someone's\n");
+        EXPECT_EQ(get("target"), "secret\n");
+        EXPECT_EQ(testsupport::listDir("."),
+                  (std::vector<std::string>{"rec", "target"}));
+        trap::namings.clear();
+    }
+}
+
 // A file system that gives a new file another group than the process's
 // own (a folder of another group on a file system mounted with grpid): the
 // file that replaces a link is narrowed for the group it really got, so
