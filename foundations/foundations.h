@@ -327,22 +327,4 @@ std::string filelastcause();
 // a run; nothing where filelastcause() is "".
 void filereportcause(const char* name, const char* what);
 
-// The ways new content reaches its name, in the order they are tried.
-enum class filepath {
-    automatic,   // as in a run: the first way the system allows
-    emptypath,   // unnamed temporary, linked through its descriptor
-    procfd,      // unnamed temporary, linked through /proc/self/fd
-    named,       // named temporary, renamed (a new file: hard-linked)
-    namednolink, // named temporary, a new file renamed (no hard links)
-    inplace,     // the old file written in place (its result only)
-};
-
-// Tests only: take the way `way` and no other (automatic: as in a run).
-void filetestpath(filepath way);
-// Tests only: look at and open files as on a system without /proc (true),
-// or as the system allows (false).
-void filetestnoproc(bool missing);
-// The way the last write took (automatic: none, or nothing to write).
-filepath filelastpath();
-
 #endif

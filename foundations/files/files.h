@@ -6,9 +6,12 @@
 #define FOUNDATIONS_FILES_FILES_H
 
 #include "foundations/foundations.h"
+#include "foundations/files/testhooks.h"
 
 #include <csignal>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -22,22 +25,25 @@ namespace files {
 
 // Why a step failed: the errno of a system call, or the module's own words
 // for a refusal of its own (with the errno behind it, where there is one).
-// Both empty: done.
+// Both empty: done. `final`: nothing else is tried on that name (a
+// replacement that met another file under its temporary name, or that
+// changed what stands under the name and could not put it back).
 struct cause {
     int err = 0;
-    const char* own = nullptr;
+    std::string own;
+    bool final = false;
 
-    bool failed() const { return err != 0 || own != nullptr; }
+    bool failed() const { return err != 0 || !own.empty(); }
     // The system error `e` and nothing else (ENOENT: nothing stands there).
-    bool is(int e) const { return own == nullptr && err == e; }
+    bool is(int e) const { return own.empty() && err == e; }
 };
 
 inline cause done() { return {}; }
-inline cause syserror(int e) { return {e, nullptr}; }
+inline cause syserror(int e) { return {e, std::string(), false}; }
 cause lasterror(); // errno, as it stands
-inline cause refusal(const char* words, int detail = 0)
+inline cause refusal(std::string words, int detail = 0)
 {
-    return {detail, words};
+    return {detail, std::move(words), false};
 }
 // The text of a cause: the system's for an errno, the module's own words
 // followed by the system's text of the errno behind them.
@@ -98,7 +104,9 @@ cause lookfollowing(const char* name, pathfd& p);
 bool trustedlink(const struct stat& st);
 // Opens the regular file `p` refers to, exactly that file, for reading
 // (O_RDONLY) or for writing in place (O_WRONLY).
-cause openlooked(const pathfd& p, int how, int& fd);
+// On an overlay file system, a file copied up as it is opened for writing
+// is taken as the file looked at, which `p` then describes.
+cause openlooked(pathfd& p, int how, int& fd);
 // May the existing regular file `p` be written, replaced or removed.
 cause maywrite(const pathfd& p);
 // May the folder `folder` receive new files.
@@ -183,8 +191,28 @@ cause readacl(int fd, acl& out);
 // Temporaries and the ending signals (temporaries.cpp)
 // ---------------------------------------------------------------------------
 
-extern filepath forcedpath; // set by tests
-extern filepath lastpath;   // the way of the last write
+// What the module remembers in a run: the ways the system turned down,
+// the folders that refused renames (each held open, so that its identity
+// cannot pass to another folder while it is remembered), the names whose
+// stray temporaries were swept, the causes already told, why the last
+// public call failed and the way its write took. Tests forget it all
+// between cases.
+struct runmemory {
+    bool turneddown[6] = {};
+    std::vector<int> refusingfolders; // O_PATH descriptors
+    std::set<std::string> swept;
+    std::set<std::string> told;
+    cause lastfailure;
+    filepath lastpath = filepath::automatic;
+    void reset();
+};
+runmemory& memory();
+
+// Tests: the way chosen, the wait for a lock, names never exchanged.
+extern filepath forcedpath;
+extern int lockwaitms;
+const int defaultlockwaitms = 10000;
+extern bool forcednoexchange;
 
 bool maytake(filepath way);
 bool unnamedways();
@@ -204,13 +232,24 @@ private:
     sigset_t old_;
 };
 
-// A temporary file in the folder of the target, being written.
+// A temporary file in the folder of the target, being written. It owns its
+// descriptor and its temporary name: the name is registered where the
+// ending signals find it from the moment it exists, and whatever is left of
+// the temporary goes when the object does, unless its name was kept.
 struct tempfile {
+    tempfile() = default;
+    ~tempfile();
+    tempfile(const tempfile&) = delete;
+    tempfile& operator=(const tempfile&) = delete;
     int fd = -1;          // open until it is closed or has its final name
     bool unnamed = false; // made without a name (O_TMPFILE)
     std::string name;     // its temporary name while it has one (pending)
+    int slot = -1;        // where the signal handler finds the name
 };
 
+// A temporary name beside `name`: name.tmp-XXXXXX with six letters or
+// digits.
+std::string tempname(const std::string& name);
 void sweepstray(const std::string& name);
 cause openunnamed(const std::string& target, mode_t mode, tempfile& t);
 cause opennamed(const std::string& target, mode_t mode, tempfile& t);
@@ -224,6 +263,32 @@ cause nameunnamed(tempfile& t, const char* name);
 cause tempnameunnamed(tempfile& t, const char* name);
 cause renametemp(tempfile& t, const char* name);
 cause placenamednew(tempfile& t, const char* name);
+
+// ---------------------------------------------------------------------------
+// Locks (locks.cpp)
+// ---------------------------------------------------------------------------
+
+// The words of a lock that another holder keeps past the wait.
+extern const char lockedwords[];
+
+// Takes a flock(2) lock of the open file `fd`, exclusive or shared, waiting
+// for another holder up to the wait; `held` says whether it was taken. A
+// lock the file system refuses is done without it; one kept by another
+// holder past the wait is refused.
+cause waitforlock(int fd, bool exclusive, bool& held);
+
+// The exclusive lock of a folder, held for its lifetime.
+class foldlock {
+public:
+    foldlock() = default;
+    ~foldlock();
+    foldlock(const foldlock&) = delete;
+    foldlock& operator=(const foldlock&) = delete;
+    cause take(const std::string& folder);
+
+private:
+    int fd_ = -1;
+};
 
 } // namespace files
 

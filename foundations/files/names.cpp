@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace files {
@@ -25,7 +27,7 @@ cause lasterror() { return syserror(errno); }
 
 std::string causetext(const cause& c)
 {
-    if (c.own == nullptr) return c.err == 0 ? "" : std::strerror(c.err);
+    if (c.own.empty()) return c.err == 0 ? "" : std::strerror(c.err);
     std::string text = c.own;
     if (c.err != 0) text += std::string(": ") + std::strerror(c.err);
     return text;
@@ -220,21 +222,74 @@ cause lookfollowing(const char* name, pathfd& p)
     return c;
 }
 
+// True where opening the file `p` looked at on an overlay file system
+// (opened as `st`) copied it up from a lower layer, which gives it another
+// identity (a file with further names in the lower layer, say): the look
+// itself now shows the opened file.
+bool copiedup(const pathfd& p, const struct stat& st)
+{
+    const long overlaymagic = 0x794c7630;
+    struct statfs fs;
+    struct stat now;
+    return ::fstatfs(p.fd, &fs) == 0 &&
+           static_cast<long>(fs.f_type) == overlaymagic &&
+           ::fstat(p.fd, &now) == 0 && samefile(now, st);
+}
+
+// Opens `part` in the folder `dir` by its name, with no link followed and
+// without blocking (a FIFO put there is never waited on). A regular file
+// whose lease another process holds answers EWOULDBLOCK while the lease is
+// being broken: the open is tried again until the holder lets it go or the
+// system breaks it, as an open that blocks would wait. What stands there
+// instead of a regular file (a link, a FIFO without a reader, a device, a
+// socket) or nothing at all, is said in the module's own words.
+int openbyname(const pathfd& p, int how, cause& c)
+{
+    const int flags = how | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    const struct timespec nap = {0, 10 * 1000 * 1000};
+    for (int tries = 0;; ++tries) {
+        const int fd = ::openat(p.dir, p.part.c_str(), flags);
+        if (fd >= 0) {
+            // Reads and writes of a regular file wait as they would have.
+            static_cast<void>(::fcntl(fd, F_SETFL, 0));
+            return fd;
+        }
+        const int e = errno;
+        if (e == EINTR) continue;
+        if ((e == EWOULDBLOCK || e == EAGAIN) && tries < 9000) {
+            ::nanosleep(&nap, nullptr); // up to 90 s, past any lease break
+            continue;
+        }
+        if (e == ENOENT)
+            c = refusal("it was removed meanwhile");
+        else if (e == ELOOP || e == ENXIO || e == ENODEV || e == EOPNOTSUPP)
+            c = refusal(changedwords);
+        else
+            c = syserror(e);
+        return -1;
+    }
+}
+
 // Through the file's entry under /proc, so that it is exactly the file
 // looked at (the name may lead elsewhere by now). Where /proc is missing,
-// by its name in the folder it was found in, with no link followed and
-// without blocking, and kept only when that still is the same file.
-cause openlooked(const pathfd& p, int how, int& fd)
+// by its name in the folder it was found in (see openbyname), and kept
+// only when that still is the same file.
+cause openlooked(pathfd& p, int how, int& fd)
 {
     fd = forcednoproc
              ? -1
              : ::open(procpath(p.fd).text, how | O_NOCTTY | O_CLOEXEC);
-    if (noproc(fd))
-        fd = ::openat(p.dir, p.part.c_str(),
-                      how | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (noproc(fd)) {
+        cause why;
+        fd = openbyname(p, how, why);
+        if (fd < 0) return why;
+    }
     if (fd < 0) return lasterror();
     struct stat st;
     cause c = ::fstat(fd, &st) == 0 ? done() : lasterror();
+    if (!c.failed() && S_ISREG(st.st_mode) && !samefile(st, p.st) &&
+        copiedup(p, st))
+        p.st = st;
     if (!c.failed() && (!S_ISREG(st.st_mode) || !samefile(st, p.st)))
         c = refusal(changedwords);
     if (c.failed()) {

@@ -27,19 +27,28 @@ namespace files {
 // ---------------------------------------------------------------------------
 
 filepath forcedpath = filepath::automatic;
-filepath lastpath = filepath::automatic;
+bool forcednoexchange = false;
+
+runmemory& memory()
+{
+    static runmemory m;
+    return m;
+}
+
+void runmemory::reset()
+{
+    for (int fd : refusingfolders) ::close(fd);
+    *this = runmemory();
+}
 
 namespace {
-
-// The ways the system has turned down in this run (by filepath value).
-bool turneddown[6] = {};
 
 // Records that the system turned the way `way` down; a way that a test
 // chose stays chosen.
 void turndown(filepath way)
 {
     if (forcedpath == filepath::automatic)
-        turneddown[static_cast<int>(way)] = true;
+        memory().turneddown[static_cast<int>(way)] = true;
 }
 
 } // namespace
@@ -49,7 +58,7 @@ void turndown(filepath way)
 bool maytake(filepath way)
 {
     if (forcedpath != filepath::automatic) return way == forcedpath;
-    return !turneddown[static_cast<int>(way)];
+    return !memory().turneddown[static_cast<int>(way)];
 }
 
 bool unnamedways()
@@ -73,13 +82,17 @@ bool namedways()
 const int endsignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,
                           SIGALRM, SIGTERM, SIGUSR1, SIGUSR2};
 
-// The temporary name that may exist and is not yet renamed or removed, and
-// the file it was made for; read by the signal handler, so fixed buffers
-// and a flag.
-char pendingname[4096];
-dev_t pendingdev = 0;
-ino_t pendingino = 0;
-volatile std::sig_atomic_t pendingset = 0;
+// The temporary names that may exist and are not yet renamed or removed,
+// each with the file it was made for; read by the signal handler, so fixed
+// slots of fixed buffers, each marked in use by a flag set last. A run
+// holds one temporary at a time; the slots leave room for more.
+struct pendingslot {
+    char name[4096];
+    dev_t dev;
+    ino_t ino;
+    volatile std::sig_atomic_t set;
+};
+pendingslot pendings[4];
 
 bool signalsset = false; // filesignals() has run
 
@@ -87,10 +100,12 @@ extern "C" void removepending(int sig)
 {
     // Only the file this process made: a name that has gone meanwhile
     // (renamed into place) may by now be another process's.
-    struct stat st;
-    if (pendingset && ::lstat(pendingname, &st) == 0 &&
-        st.st_dev == pendingdev && st.st_ino == pendingino)
-        ::unlink(pendingname);
+    for (pendingslot& p : pendings) {
+        struct stat st;
+        if (p.set && ::lstat(p.name, &st) == 0 && st.st_dev == p.dev &&
+            st.st_ino == p.ino)
+            ::unlink(p.name);
+    }
     // The handler was reset to the default action on entry: the signal now
     // ends the process as it would have without the handler.
     ::raise(sig);
@@ -136,7 +151,8 @@ namespace {
 const char tempmarker[] = ".tmp-";
 const size_t tempmarkerlen = sizeof tempmarker - 1;
 
-// A temporary name beside `name`: name.tmp-XXXXXX with six letters or digits.
+} // namespace
+
 std::string tempname(const std::string& name)
 {
     static const char chars[] =
@@ -160,6 +176,8 @@ std::string tempname(const std::string& name)
     }
     return t;
 }
+
+namespace {
 
 // A temporary file of ours that has stood this long was left by a process
 // killed before renaming or removing it (SIGKILL cannot be caught): a live
@@ -189,8 +207,7 @@ void sweepstray(const std::string& name)
     std::string folder = folderof(name);
     std::string base = baseof(name);
     // Once per name and process: the program keeps its working folder.
-    static std::set<std::string> swept;
-    if (!swept.insert(name).second) return;
+    if (!memory().swept.insert(name).second) return;
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
     time_t now = std::time(nullptr);
@@ -220,18 +237,23 @@ namespace {
 template <class Make>
 cause claimname(tempfile& t, const std::string& name, Make make)
 {
-    if (name.size() >= sizeof pendingname) return syserror(ENAMETOOLONG);
+    int slot = 0;
+    while (slot < 4 && pendings[slot].set) ++slot;
+    if (slot == 4) return syserror(EBUSY); // cannot be: one at a time
+    pendingslot& p = pendings[slot];
+    if (name.size() >= sizeof p.name) return syserror(ENAMETOOLONG);
     signalsheld held;
     cause c = make(name.c_str());
     struct stat st;
     if (!c.failed() && ::fstat(t.fd, &st) != 0) c = lasterror(); // cannot be
     if (c.failed()) return c;
-    std::memcpy(pendingname, name.c_str(), name.size() + 1);
-    pendingdev = st.st_dev;
-    pendingino = st.st_ino;
+    std::memcpy(p.name, name.c_str(), name.size() + 1);
+    p.dev = st.st_dev;
+    p.ino = st.st_ino;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    pendingset = 1;
+    p.set = 1;
     t.name = name;
+    t.slot = slot;
     return done();
 }
 
@@ -241,13 +263,15 @@ cause claimname(tempfile& t, const std::string& name, Make make)
 void endname(tempfile& t, bool keep)
 {
     if (t.name.empty()) return;
+    pendingslot& p = pendings[t.slot];
     struct stat st;
-    if (!keep && ::lstat(t.name.c_str(), &st) == 0 &&
-        st.st_dev == pendingdev && st.st_ino == pendingino)
+    if (!keep && ::lstat(t.name.c_str(), &st) == 0 && st.st_dev == p.dev &&
+        st.st_ino == p.ino)
         ::unlink(t.name.c_str());
-    pendingset = 0;
+    p.set = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     t.name.clear();
+    t.slot = -1;
 }
 
 // Links the unnamed temporary file `fd` under `name`: through the
@@ -257,7 +281,7 @@ cause linkunnamed(int fd, const char* name)
 {
     if (maytake(filepath::emptypath)) {
         if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) {
-            lastpath = filepath::emptypath;
+            memory().lastpath = filepath::emptypath;
             return done();
         }
         const int e = errno;
@@ -271,7 +295,7 @@ cause linkunnamed(int fd, const char* name)
         if (e != EEXIST) turndown(filepath::procfd);
         return syserror(e);
     }
-    lastpath = filepath::procfd;
+    memory().lastpath = filepath::procfd;
     return done();
 }
 
@@ -292,6 +316,8 @@ cause renamenoreplace(const char* from, const char* to)
 } // namespace
 
 void keepname(tempfile& t) { endname(t, true); }
+
+tempfile::~tempfile() { droptemp(*this); }
 
 cause closetemp(tempfile& t)
 {
@@ -399,11 +425,11 @@ cause placenamednew(tempfile& t, const char* name)
                 ? (::link(t.name.c_str(), name) == 0 ? done() : lasterror())
                 : syserror(EPERM);
         if (!c.failed()) {
-            lastpath = filepath::named;
+            memory().lastpath = filepath::named;
         } else if (!c.is(EEXIST) && maytake(filepath::namednolink)) {
             c = renamenoreplace(t.name.c_str(), name);
             if (!c.failed()) {
-                lastpath = filepath::namednolink;
+                memory().lastpath = filepath::namednolink;
                 endname(t, true);
             }
         }

@@ -9,12 +9,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <set>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace files {
@@ -27,10 +29,6 @@ const mode_t privatemode = S_IRUSR | S_IWUSR;
 // The most of an old file that is read to compare it with the new text and
 // to put it back should a write in place fail.
 const size_t keptmost = 1 << 20;
-
-// Why the last public call failed (nothing after one that succeeded or
-// found nothing under the name).
-cause lastfailure;
 
 // Narrows the new temporary `t` of `target`, created with the mode `mode`
 // in place of the symbolic link `link`, to what its target allows for the
@@ -106,38 +104,57 @@ cause createnew(const char* name, const std::string& text, bool durable)
     return c;
 }
 
-// The folders (device and inode) that refused a rename and the removal of
-// the temporary name beside it (an append-only folder): later writes there
-// in the run go in place at once instead of leaving a temporary each time.
-std::set<std::pair<dev_t, ino_t>> refusingfolders;
-
-std::pair<dev_t, ino_t> folderid(const pathfd& p)
+// Later writes in a folder that refused a rename and the removal of the
+// temporary name beside it (an append-only folder) go in place at once
+// instead of leaving a temporary each time.
+bool refusesrenames(const pathfd& p)
 {
-    struct stat st;
-    if (::fstat(p.dir, &st) != 0) return {0, 0};
-    return {st.st_dev, st.st_ino};
+    struct stat here;
+    if (::fstat(p.dir, &here) != 0) return false;
+    for (int fd : memory().refusingfolders) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && samefile(st, here)) return true;
+    }
+    return false;
 }
 
-// FUSE file systems may show owners, modes and ACLs other than those they
-// store (users mapped, ACLs hidden, permissions added): there a new file
-// given what the system shows need not have what the old one had.
-const long fusemagic = 0x65735546;
+void rememberrefusing(const pathfd& p)
+{
+    if (refusesrenames(p)) return;
+    const int fd = ::fcntl(p.dir, F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) memory().refusingfolders.push_back(fd);
+}
+
+// File systems that may show owners, modes and ACLs other than those they
+// store (users mapped, ACLs hidden or kept in a form of their own,
+// permissions added): there a new file given what the system shows need
+// not have what the old one had. FUSE, NFS, SMB/CIFS and 9p.
+bool showsotherthanstored(long magic)
+{
+    static const long magics[] = {
+        0x65735546,                  // FUSE
+        0x6969,                      // NFS
+        0x517B,                      // SMB
+        static_cast<long>(0xFF534D42), // CIFS
+        static_cast<long>(0xFE534D42), // SMB2
+        0x01021997,                  // 9p
+    };
+    for (long m : magics)
+        if (static_cast<unsigned>(magic) == static_cast<unsigned>(m)) return true;
+    return false;
+}
 
 // Why the regular file `p` is not replaced by rename at all: a file system
-// whose permissions as seen may not be those stored, a file with further
-// hard links (which a rename would part from it), a folder that refused
+// whose permissions as seen may not be those stored, a folder that refused
 // renames before.
 cause renameunfit(const pathfd& p)
 {
     struct statfs fs;
     if (::fstatfs(p.fd, &fs) != 0) return lasterror();
-    if (static_cast<long>(fs.f_type) == fusemagic)
-        return refusal("a FUSE file system");
-    struct stat st;
-    if (::fstat(p.fd, &st) != 0) return lasterror();
-    if (st.st_nlink > 1) return refusal("further hard links");
-    if (refusingfolders.count(folderid(p)) != 0)
-        return refusal("the folder refuses renames");
+    if (showsotherthanstored(static_cast<long>(fs.f_type)))
+        return refusal("a file system that may store other permissions than "
+                       "it shows");
+    if (refusesrenames(p)) return refusal("the folder refuses renames");
     return done();
 }
 
@@ -182,18 +199,78 @@ cause lookagain(tempfile& t, const char* name, const pathfd& p,
     }
 }
 
+// What an exchange of names brought out: under the name, the temporary
+// this run wrote, or another file someone put under the temporary name just
+// before; under the temporary name, the file looked at (with the
+// permissions the temporary was given, or others), another file, or
+// nothing (removed just after).
+enum class cameout { looked, permissionschanged, another, nothing, notours, error };
+
+cameout lookafterexchange(const tempfile& t, const char* name,
+                          const pathfd& p, const permissions* old,
+                          permissions& now, cause& c)
+{
+    struct stat ours, under, out;
+    if (::fstat(t.fd, &ours) != 0 || ::lstat(name, &under) != 0) {
+        c = lasterror();
+        return cameout::error;
+    }
+    if (!samefile(ours, under)) return cameout::notours;
+    if (::lstat(t.name.c_str(), &out) != 0) {
+        if (errno == ENOENT) return cameout::nothing;
+        c = lasterror();
+        return cameout::error;
+    }
+    if (!samefile(out, p.st)) return cameout::another;
+    if (old == nullptr) return cameout::looked;
+    c = readpermissions(p, t.name.c_str(), now);
+    if (c.failed()) return cameout::error;
+    return now == *old ? cameout::looked : cameout::permissionschanged;
+}
+
+// A name beside `name` that the sweep of stray temporaries never takes,
+// for a file that could not be put back.
+std::string asidename(const char* name)
+{
+    std::string base = name;
+    const size_t mark = base.rfind(".tmp-");
+    return (mark == std::string::npos ? base : base.substr(0, mark)) +
+           ".kept-" + std::to_string(::getpid()) + "-" +
+           std::to_string(static_cast<long long>(::time(nullptr)));
+}
+
+// After an exchange that cannot be undone: the file that stood under the
+// name is moved out of the temporary name, which the sweep of stray
+// temporaries would take, and the cause says where it stands.
+cause cannotputback(tempfile& t, int err)
+{
+    std::string where = t.name;
+    const std::string aside = asidename(t.name.c_str());
+    if (::renameat2(AT_FDCWD, t.name.c_str(), AT_FDCWD, aside.c_str(),
+                    RENAME_NOREPLACE) == 0)
+        where = aside;
+    keepname(t);
+    cause c = refusal("the file that stood under its name could not be put "
+                      "back and stands under " + where,
+                      err);
+    c.final = true;
+    return c;
+}
+
 // Exchanges the named temporary `t` with what `p` describes under `name`
 // (the old regular file, whose permissions the temporary was given as
-// `old`, or the symbolic link it replaces), then looks at what came out:
+// `old`, or the symbolic link it replaces), then acts on what came out:
 // where it is that file, with those permissions, it goes (and where it was
 // removed meanwhile, nothing is left to do); where the permissions changed
-// meanwhile they are given and the exchange made again, and where another
-// file came out it goes back under the name, untouched. So nothing made
-// before the exchange is lost. The errno of a file system that cannot
-// exchange names (EINVAL), which changes nothing.
+// meanwhile they are given and the exchange made again; where another file
+// came out, or the name does not hold the temporary, the exchange is undone
+// and the write refused. So nothing made before the exchange is lost. The
+// errno of a file system that cannot exchange names (EINVAL), which changes
+// nothing.
 cause exchangein(tempfile& t, const char* name, const pathfd& p,
                  permissions* old, bool durable)
 {
+    if (forcednoexchange) return syserror(EINVAL);
     for (int looks = 1;; ++looks) {
         // Every signal waits: a process ended between an exchange and the
         // one that undoes it would leave another file under the temporary
@@ -202,41 +279,30 @@ cause exchangein(tempfile& t, const char* name, const pathfd& p,
         if (::renameat2(AT_FDCWD, t.name.c_str(), AT_FDCWD, name,
                         RENAME_EXCHANGE) != 0)
             return lasterror();
-        struct stat out;
-        if (::lstat(t.name.c_str(), &out) != 0 && errno == ENOENT) {
-            // The old file was removed meanwhile: the new one stands.
-            keepname(t);
-            static_cast<void>(closetemp(t));
-            return done();
-        }
-        const bool same = samefile(out, p.st);
         permissions now;
-        cause c = same && old != nullptr
-                      ? readpermissions(p, t.name.c_str(), now)
-                      : done();
-        if (same && !c.failed() && (old == nullptr || now == *old)) {
+        cause c;
+        const cameout what = lookafterexchange(t, name, p, old, now, c);
+        if (what == cameout::looked || what == cameout::nothing) {
             // The old file, now under the temporary name, goes.
-            static_cast<void>(::unlink(t.name.c_str()));
+            if (what == cameout::looked)
+                static_cast<void>(::unlink(t.name.c_str()));
             keepname(t);
             static_cast<void>(closetemp(t));
             return done();
         }
         if (::renameat2(AT_FDCWD, t.name.c_str(), AT_FDCWD, name,
-                        RENAME_EXCHANGE) != 0) {
-            // Cannot be undone: the file that stood under the name keeps
-            // the temporary name, and the cause says where it is.
-            const int e = errno;
-            static std::string kept;
-            kept = "the file that stood under its name could not be put "
-                   "back and stands under " +
-                   t.name;
-            keepname(t);
-            return refusal(kept.c_str(), e);
-        }
+                        RENAME_EXCHANGE) != 0)
+            return cannotputback(t, errno);
         // Back as before: where it ends here, the temporary goes while the
         // signals still wait.
-        if (!same) c = refusal(changedwords);
-        if (!c.failed() && looks == 3) c = syserror(EAGAIN); // ever changing
+        if (what == cameout::another) c = refusal(changedwords);
+        if (what == cameout::notours) {
+            c = refusal("another file was put under its temporary name "
+                        "meanwhile");
+            c.final = true;
+        }
+        if (what == cameout::permissionschanged && looks == 3)
+            c = syserror(EAGAIN); // ever changing
         if (!c.failed()) c = giveagain(t, *old, now, durable);
         if (c.failed()) {
             droptemp(t);
@@ -245,31 +311,77 @@ cause exchangein(tempfile& t, const char* name, const pathfd& p,
     }
 }
 
+// Renames the temporary `t` over what `p` describes under `name`, where the
+// file system cannot exchange names. What stands under the name is first
+// given a second, temporary name of its own, so that after the rename it
+// can be looked at: where it is not the file looked at, it is put back
+// under the name (the new text gone) and the write refused; where its
+// permissions changed meanwhile, the new file is given them. Only a file
+// moved under the name between those two steps is lost to the rename, and
+// on a file system without hard links the last look is all there is.
+cause renameover(tempfile& t, const char* name, const pathfd& p,
+                 permissions* old)
+{
+    signalsheld held(true);
+    std::string aside;
+    bool kept = false;
+    for (int tries = 0; tries < 100 && !kept; ++tries) {
+        aside = tempname(name);
+        if (::link(name, aside.c_str()) == 0) kept = true;
+        else if (errno != EEXIST) break;
+    }
+    cause c = renametemp(t, name);
+    if (c.failed() || !kept) {
+        if (kept) static_cast<void>(::unlink(aside.c_str()));
+        if (!c.failed()) c = closetemp(t);
+        return c;
+    }
+    struct stat out;
+    permissions now;
+    if (::lstat(aside.c_str(), &out) == 0 && !samefile(out, p.st)) {
+        // Another file stood under the name: it goes back there.
+        if (::rename(aside.c_str(), name) != 0) {
+            t.name = aside; // where it stands now
+            return cannotputback(t, errno);
+        }
+        c = refusal(changedwords);
+        c.final = true;
+        return c;
+    }
+    if (old != nullptr && !readpermissions(p, aside.c_str(), now).failed() &&
+        now != *old)
+        c = givepermissions(t.fd, now);
+    static_cast<void>(::unlink(aside.c_str()));
+    const cause closed = closetemp(t);
+    return c.failed() ? c : closed;
+}
+
 // Puts the temporary `t` in the place of what `p` describes under `name`
 // (see exchangein; `old` for an old regular file): named first where it is
 // unnamed, exchanged with it where the file system can exchange names, else
 // renamed over it after a last look. A cause where it cannot, or where the
-// name no longer leads there; nothing has changed then, and the temporary
-// is gone.
+// name no longer leads there; nothing has changed then (unless the cause
+// says it has), and the temporary is gone.
 cause putinplace(tempfile& t, const char* name, const pathfd& p,
                  permissions* old, bool durable)
 {
     cause c = t.unnamed ? tempnameunnamed(t, name) : done();
     if (!c.failed()) c = lookagain(t, name, p, old, durable);
     if (!c.failed()) {
-        if (!t.unnamed) lastpath = filepath::named;
+        if (!t.unnamed) memory().lastpath = filepath::named;
         c = exchangein(t, name, p, old, durable);
-        if (c.is(EINVAL) || c.is(ENOSYS) || c.is(EOPNOTSUPP)) {
-            c = closetemp(t);
-            if (!c.failed()) c = renametemp(t, name);
-        }
+        if (c.is(EINVAL) || c.is(ENOSYS) || c.is(EOPNOTSUPP))
+            c = renameover(t, name, p, old);
     }
     // Neither placed nor removed: the folder takes new names only.
     const std::string temp = t.name;
+    struct stat ours {};
+    const bool open = t.fd >= 0 && ::fstat(t.fd, &ours) == 0;
     droptemp(t);
     struct stat left;
-    if (c.failed() && !temp.empty() && ::lstat(temp.c_str(), &left) == 0)
-        refusingfolders.insert(folderid(p));
+    if (c.failed() && !c.final && open && !temp.empty() &&
+        ::lstat(temp.c_str(), &left) == 0 && samefile(left, ours))
+        rememberrefusing(p);
     return c;
 }
 
@@ -332,7 +444,9 @@ cause writeat(int fd, const char* data, size_t size, off_t at)
 // Reserves the space the text `text` needs in the open file `fd` of the
 // size `oldsize`, before a byte of it changes: by fallocate, or where the
 // file system cannot, by writing first what goes beyond the old end (the
-// old content untouched; cut off again where it fails).
+// old content untouched; cut off again where it fails). The file is made
+// that long first, so the write does not start at its very end, which some
+// file systems refuse.
 cause reserve(int fd, const std::string& text, size_t oldsize)
 {
     if (text.empty() ||
@@ -341,8 +455,12 @@ cause reserve(int fd, const std::string& text, size_t oldsize)
         return done();
     if (errno != EOPNOTSUPP && errno != ENOSYS) return lasterror();
     if (text.size() <= oldsize) return done();
-    const cause c = writeat(fd, text.data() + oldsize, text.size() - oldsize,
-                            static_cast<off_t>(oldsize));
+    cause c = ::ftruncate(fd, static_cast<off_t>(text.size())) == 0
+                  ? done()
+                  : lasterror();
+    if (!c.failed())
+        c = writeat(fd, text.data() + oldsize, text.size() - oldsize,
+                    static_cast<off_t>(oldsize));
     if (c.failed())
         static_cast<void>(::ftruncate(fd, static_cast<off_t>(oldsize)));
     return c;
@@ -359,6 +477,10 @@ cause writeover(int fd, const char* name, const pathfd& p,
                 const std::string& text, const std::string* oldtext,
                 bool durable)
 {
+    // Readers and other writers of the program wait while it is written.
+    bool lockheld = false;
+    const cause lockcause = waitforlock(fd, true, lockheld);
+    if (lockcause.failed()) return lockcause;
     const cause there = stillthere(name, p);
     if (there.failed()) return there;
     struct rlimit limit;
@@ -384,7 +506,7 @@ cause writeover(int fd, const char* name, const pathfd& p,
 
 // Writes the regular file `p`, found under `name`, in place: opened for
 // writing as exactly the file looked at, as the system allows the process.
-cause inplace(const char* name, const pathfd& p, const std::string& text,
+cause inplace(const char* name, pathfd& p, const std::string& text,
               const std::string* oldtext, bool durable)
 {
     ensuresignals();
@@ -393,7 +515,7 @@ cause inplace(const char* name, const pathfd& p, const std::string& text,
     if (c.failed()) return c;
     c = writeover(fd, name, p, text, oldtext, durable);
     if (::close(fd) != 0 && !c.failed()) c = lasterror();
-    if (!c.failed()) lastpath = filepath::inplace;
+    if (!c.failed()) memory().lastpath = filepath::inplace;
     return c;
 }
 
@@ -413,6 +535,19 @@ cause readupto(int fd, size_t most, std::string& text)
     return done();
 }
 
+// A level the system keeps under /proc/sys (a single digit), or `unknown`
+// where it cannot be read.
+int systemlevel(const char* path, int unknown)
+{
+    if (forcednoproc) return unknown;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return unknown;
+    char digit = 0;
+    const bool read = ::read(fd, &digit, 1) == 1 && digit >= '0' && digit <= '9';
+    ::close(fd);
+    return read ? digit - '0' : unknown;
+}
+
 // The system's protection of files in a sticky folder that others may
 // write (/tmp, say): where fs.protected_regular is set, a program that opens
 // such a file of another user (not the folder's owner) as a shell's
@@ -427,18 +562,58 @@ cause protectedinsticky(const pathfd& p)
     if (::fstat(p.dir, &folder) != 0) return lasterror();
     if ((folder.st_mode & S_ISVTX) == 0 || folder.st_uid == p.st.st_uid)
         return done();
-    int level = 0;
-    const int fd = ::open("/proc/sys/fs/protected_regular", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        char digit = '0';
-        if (::read(fd, &digit, 1) == 1 && digit >= '0' && digit <= '9')
-            level = digit - '0';
-        ::close(fd);
-    }
+    // Where the level cannot be read (no /proc), it is taken as set.
+    const int level = systemlevel("/proc/sys/fs/protected_regular", 1);
     if ((level >= 1 && (folder.st_mode & S_IWOTH) != 0) ||
         (level >= 2 && (folder.st_mode & S_IWGRP) != 0))
         return syserror(EACCES);
     return done();
+}
+
+// True where the folder `dir` (at `folder`) may have an access ACL that
+// lets named users or groups add names: it has one, or it cannot be told.
+bool folderacl(int dir, const std::string& folder)
+{
+    ssize_t n = forcednoproc ? -1
+                             : ::getxattr(procpath(dir).text,
+                                          "system.posix_acl_access", nullptr, 0);
+    if (n < 0 && (forcednoproc || errno == ENOENT))
+        n = ::lgetxattr(folder.c_str(), "system.posix_acl_access", nullptr, 0);
+    if (n >= 0) return n > 0;
+    return errno != ENODATA && errno != EOPNOTSUPP;
+}
+
+// True where the regular file `p`, found under `name` with further hard
+// links, can have had none of its names in this folder laid by someone who
+// could not write it: where the system lets only those who own a file or
+// may read and write it link it (fs.protected_hardlinks), or where every
+// user who may add names to the folder could write the file themselves
+// (anyone may write it, or nobody but the file's owner or root may add
+// names, or only the file's own group, which may write it). Where the
+// level cannot be read, it is taken as not set.
+bool namesfromwriters(const pathfd& p, const char* name)
+{
+    if (systemlevel("/proc/sys/fs/protected_hardlinks", 0) >= 1) return true;
+    if ((p.st.st_mode & S_IWOTH) != 0) return true;
+    struct stat folder;
+    if (::fstat(p.dir, &folder) != 0) return false;
+    if (folder.st_uid != 0 && folder.st_uid != p.st.st_uid) return false;
+    const mode_t wx = S_IWOTH | S_IXOTH, gwx = S_IWGRP | S_IXGRP;
+    if ((folder.st_mode & wx) == wx) return false;
+    if ((folder.st_mode & gwx) != gwx) return true;
+    // Its group class may add names: only the folder's own group, which
+    // must be the file's and may write it.
+    if (folderacl(p.dir, folderof(name)) || folder.st_gid != p.st.st_gid)
+        return false;
+    permissions perms;
+    if (readpermissions(p, name, perms).failed()) return false;
+    if (perms.acl.none()) return (perms.mode & S_IWGRP) != 0;
+    unsigned group = 0, mask = 7;
+    for (const aclentry& e : perms.acl.entries) {
+        if (e.tag == aclgroup) group = e.perm;
+        if (e.tag == aclmask) mask = e.perm;
+    }
+    return (group & mask & 2) != 0;
 }
 
 // Whether what `p` describes, found under a name, may be replaced or
@@ -500,7 +675,22 @@ cause replacename(const char* name, const std::string& text, bool durable)
         ::close(fd);
         if (same) return done();
     }
-    if (!byrename(name, p, text, durable).failed()) return done();
+    // A file with further hard links is written in place only where none of
+    // its names here can have been laid by someone who could not write it;
+    // else it is parted from them by a replacement, or not written.
+    const bool linked = p.st.st_nlink > 1 && !namesfromwriters(p, name);
+    if (p.st.st_nlink <= 1 || linked) {
+        c = byrename(name, p, text, durable);
+        if (!c.failed()) return done();
+        // Once a replacement has met what it must not pass, or changed
+        // anything, nothing else is tried.
+        if (c.final) return c;
+        if (linked)
+            return refusal("it has further hard links that someone who may "
+                           "not write it could have laid, and it cannot be "
+                           "replaced exactly",
+                           c.own.empty() ? c.err : 0);
+    }
     return inplace(name, p, text, kept ? &oldtext : nullptr, durable);
 }
 
@@ -516,7 +706,10 @@ cause readwhole(const char* name, std::string& text, size_t maxbytes)
     int fd = -1;
     c = openlooked(p, O_RDONLY, fd);
     if (c.failed()) return c;
-    c = readupto(fd, maxbytes, text);
+    // A write in place by another run is waited for.
+    bool held = false;
+    c = waitforlock(fd, false, held);
+    if (!c.failed()) c = readupto(fd, maxbytes, text);
     ::close(fd);
     return c;
 }
@@ -546,9 +739,17 @@ cause removename(const char* name)
 
 bool settle(const cause& c)
 {
-    lastfailure = c;
-    if (c.failed()) lastpath = filepath::automatic;
+    memory().lastfailure = c;
+    if (c.failed()) memory().lastpath = filepath::automatic;
     return !c.failed();
+}
+
+// Starts a public call that writes or removes `name`: the way of the last
+// call is forgotten, and the folder is locked for the call.
+cause begin(const char* name, foldlock& lock)
+{
+    memory().lastpath = filepath::automatic;
+    return lock.take(folderof(name));
 }
 
 } // namespace
@@ -572,25 +773,34 @@ fileread filereadall(const char* name, std::string& text, size_t maxbytes)
 
 bool filecreatenew(const char* name, const std::string& text, bool durable)
 {
-    files::lastpath = filepath::automatic;
-    return files::settle(files::createfile(name, text, durable));
+    files::foldlock lock;
+    files::cause c = files::begin(name, lock);
+    if (!c.failed()) c = files::createfile(name, text, durable);
+    return files::settle(c);
 }
 
 bool filereplace(const char* name, const std::string& text, bool durable)
 {
-    files::lastpath = filepath::automatic;
-    return files::settle(files::replacename(name, text, durable));
+    files::foldlock lock;
+    files::cause c = files::begin(name, lock);
+    if (!c.failed()) c = files::replacename(name, text, durable);
+    return files::settle(c);
 }
 
 bool fileremove(const char* name)
 {
-    const files::cause c = files::removename(name);
+    files::foldlock lock;
+    files::cause c = files::begin(name, lock);
+    if (!c.failed()) c = files::removename(name);
     // A missing name: nothing removed, and nothing that refused it.
     files::settle(c.is(ENOENT) ? files::done() : c);
     return !c.failed();
 }
 
-std::string filelastcause() { return files::causetext(files::lastfailure); }
+std::string filelastcause()
+{
+    return files::causetext(files::memory().lastfailure);
+}
 
 void filereportcause(const char* name, const char* what)
 {
@@ -598,10 +808,9 @@ void filereportcause(const char* name, const char* what)
     if (cause.empty()) return;
     // Once a file, outcome and cause in a run: the same refusal recurs at
     // every pass of the automatic run.
-    static std::set<std::string> told;
     const std::string line =
         std::string("lunardist: ") + name + ": " + what + ": " + cause + "\n";
-    if (!told.insert(line).second) return;
+    if (!files::memory().told.insert(line).second) return;
     (void)std::fputs(line.c_str(), stderr);
 }
 
@@ -609,4 +818,17 @@ void filetestpath(filepath way) { files::forcedpath = way; }
 
 void filetestnoproc(bool missing) { files::forcednoproc = missing; }
 
-filepath filelastpath() { return files::lastpath; }
+void filetestnoexchange(bool never) { files::forcednoexchange = never; }
+
+void filetestlockwait(int ms) { files::lockwaitms = ms; }
+
+void filetestreset()
+{
+    files::memory().reset();
+    files::forcedpath = filepath::automatic;
+    files::forcednoproc = false;
+    files::forcednoexchange = false;
+    files::lockwaitms = files::defaultlockwaitms;
+}
+
+filepath filelastpath() { return files::memory().lastpath; }

@@ -8,6 +8,7 @@
 #define FOUNDATIONS_TESTS_FILES_FIXTURE_H
 
 #include "foundations/foundations.h"
+#include "foundations/files/testhooks.h"
 #include "tests/support/childrun.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -95,8 +96,15 @@ inline long long fullfrom = -1;
 // mounted with grpid gives the folder's.
 inline mode_t createdas = 0;
 inline gid_t createdgroup = 0;
-// The system's fs.protected_regular as the module reads it (-1: as set).
+// The system's fs.protected_regular and fs.protected_hardlinks as the
+// module reads them (-1: as set).
 inline int protectedregular = -1;
+inline int protectedhardlinks = -1;
+// The exchange of names that fails (counted from 1 since it was set; 0:
+// none), and its errno, as a file system with an I/O error answers.
+inline int exchangefails = 0;
+inline int exchangeerror = EIO;
+inline int exchanges = 0;
 // What happens at the next write of the module to a file (not to standard
 // output or standard error): a change made to the old file while the new
 // content is being written. Fires once.
@@ -104,6 +112,9 @@ inline std::function<void()> onwrite;
 // What happens just before the module exchanges a temporary with the file
 // it replaces: a change made at the last moment. Fires once.
 inline std::function<void()> onexchange;
+// What happens just before the module gives what stands under a name a
+// temporary second name (where names are not exchanged). Fires once.
+inline std::function<void()> onlink;
 // What happens just after the first such exchange. Fires once.
 inline std::function<void()> afterexchange;
 inline bool isacl(const char* name)
@@ -274,10 +285,14 @@ protected:
         ASSERT_NE(::getcwd(old, sizeof old), nullptr);
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         oldmask = ::umask(022);
+        filetestreset();
         fds = openfds();
     }
     void leave()
     {
+        // The module forgets what it remembered in the test (folders it
+        // holds among it), as a new run would.
+        filetestreset();
         EXPECT_EQ(openfds(), fds) << "a descriptor left open";
         ::umask(oldmask);
         ::chmod(dir.c_str(), 0700);

@@ -35,10 +35,15 @@ extern "C" int open(const char* path, int flags, ...)
     va_start(ap, flags);
     const mode_t mode = creationmode(flags, ap);
     va_end(ap);
-    if (trap::protectedregular >= 0 &&
-        std::strcmp(path, "/proc/sys/fs/protected_regular") == 0) {
-        const int fd = ::memfd_create("protected_regular", MFD_CLOEXEC);
-        const std::string value = std::to_string(trap::protectedregular) + "\n";
+    const int level =
+        std::strcmp(path, "/proc/sys/fs/protected_regular") == 0
+            ? trap::protectedregular
+        : std::strcmp(path, "/proc/sys/fs/protected_hardlinks") == 0
+            ? trap::protectedhardlinks
+            : -1;
+    if (level >= 0) {
+        const int fd = ::memfd_create("protected_level", MFD_CLOEXEC);
+        const std::string value = std::to_string(level) + "\n";
         if (fd >= 0 && (::write(fd, value.data(), value.size()) < 0 ||
                         ::lseek(fd, 0, SEEK_SET) != 0)) {
             ::close(fd);
@@ -77,6 +82,11 @@ extern "C" int linkat(int fromdir, const char* from, int todir, const char* to,
 extern "C" int link(const char* from, const char* to) noexcept
 {
     if (trap::istemp(from)) trap::note(AT_FDCWD, from, 0);
+    if (!trap::istemp(from) && trap::istemp(to) && trap::onlink) {
+        const std::function<void()> act = std::move(trap::onlink);
+        trap::onlink = nullptr;
+        act();
+    }
     return static_cast<int>(
         ::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
@@ -102,6 +112,11 @@ extern "C" int renameat2(int fromdir, const char* from, int todir,
     if (trap::istemp(from) && (flags & RENAME_EXCHANGE) != 0 &&
         trap::firing(trap::moment::beforerename))
         ::raise(trap::sig);
+    if ((flags & RENAME_EXCHANGE) != 0 && trap::exchangefails != 0 &&
+        ++trap::exchanges == trap::exchangefails) {
+        errno = trap::exchangeerror;
+        return -1;
+    }
     const int res = static_cast<int>(
         ::syscall(SYS_renameat2, fromdir, from, todir, to, flags));
     if (res == 0 && trap::istemp(from) && (flags & RENAME_EXCHANGE) != 0 &&
