@@ -4,7 +4,7 @@
 // where the temporary can be given exactly the old file's permissions as
 // they stand at that moment; where it cannot, the old file is written in
 // place, which keeps all of them by construction and changes nothing until
-// it can finish. The README states the rules.
+// it can finish. docs/files.md states the rules.
 #include "foundations/files/files.h"
 
 #include <cerrno>
