@@ -441,12 +441,20 @@ cause writeat(int fd, const char* data, size_t size, off_t at)
     return done();
 }
 
+// Sets the length of the open file `fd` to `size`, where it is not that
+// already.
+cause setlength(int fd, size_t size)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return lasterror();
+    if (static_cast<size_t>(st.st_size) == size) return done();
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? done() : lasterror();
+}
+
 // Reserves the space the text `text` needs in the open file `fd` of the
 // size `oldsize`, before a byte of it changes: by fallocate, or where the
 // file system cannot, by writing first what goes beyond the old end (the
-// old content untouched; cut off again where it fails). The file is made
-// that long first, so the write does not start at its very end, which some
-// file systems refuse.
+// old content untouched; cut off again where it fails).
 cause reserve(int fd, const std::string& text, size_t oldsize)
 {
     if (text.empty() ||
@@ -455,12 +463,8 @@ cause reserve(int fd, const std::string& text, size_t oldsize)
         return done();
     if (errno != EOPNOTSUPP && errno != ENOSYS) return lasterror();
     if (text.size() <= oldsize) return done();
-    cause c = ::ftruncate(fd, static_cast<off_t>(text.size())) == 0
-                  ? done()
-                  : lasterror();
-    if (!c.failed())
-        c = writeat(fd, text.data() + oldsize, text.size() - oldsize,
-                    static_cast<off_t>(oldsize));
+    const cause c = writeat(fd, text.data() + oldsize, text.size() - oldsize,
+                            static_cast<off_t>(oldsize));
     if (c.failed())
         static_cast<void>(::ftruncate(fd, static_cast<off_t>(oldsize)));
     return c;
@@ -495,8 +499,9 @@ cause writeover(int fd, const char* name, const pathfd& p,
     cause c = reserve(fd, text, static_cast<size_t>(st.st_size));
     if (c.failed()) return c;
     c = writeat(fd, text.data(), text.size(), 0);
-    if (!c.failed() && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
-        c = lasterror();
+    // The length is set only where it is not already right: some file
+    // systems refuse even an ftruncate that changes nothing.
+    if (!c.failed()) c = setlength(fd, text.size());
     if (!c.failed() && durable && ::fsync(fd) != 0) c = lasterror();
     if (c.failed() && oldtext != nullptr &&
         !writeat(fd, oldtext->data(), oldtext->size(), 0).failed())
