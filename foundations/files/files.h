@@ -49,8 +49,10 @@ inline cause refusal(std::string words, int detail = 0)
 // followed by the system's text of the errno behind them.
 std::string causetext(const cause& c);
 
-// The words for a name that no longer leads to the file looked at.
+// The words for a name that no longer leads to the file looked at, and
+// for one that leads nowhere any more.
 extern const char changedwords[];
+extern const char removedwords[];
 
 // True where two statuses are of the same file.
 inline bool samefile(const struct stat& a, const struct stat& b)
@@ -168,7 +170,7 @@ cause readpermissions(int fd, permissions& out);
 // group and ACL before (a write leaves them), its mode after (a write may
 // clear the set-id bits).
 cause givepermissions(int fd, const permissions& want);
-cause giveownership(int fd, const permissions& want);
+cause giveownerandacl(int fd, const permissions& want);
 cause givemode(int fd, const permissions& want);
 
 // The mode a new file is created with: 0666, as any program's.
@@ -285,9 +287,11 @@ public:
     foldlock(const foldlock&) = delete;
     foldlock& operator=(const foldlock&) = delete;
     cause take(const std::string& folder);
+    bool held() const { return held_; }
 
 private:
     int fd_ = -1;
+    bool held_ = false;
 };
 
 } // namespace files

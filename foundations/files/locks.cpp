@@ -24,7 +24,7 @@ namespace files {
 // holds one for a few milliseconds.
 int lockwaitms = defaultlockwaitms;
 
-const char lockedwords[] = "another program keeps it locked";
+const char lockedwords[] = "another process keeps it locked";
 
 cause waitforlock(int fd, bool exclusive, bool& held)
 {
@@ -63,9 +63,8 @@ cause foldlock::take(const std::string& folder)
     // A folder the run may not read (or that is gone) is not locked; the
     // step itself meets what the system says of it.
     if (fd_ < 0) return done();
-    bool held = false;
-    const cause c = waitforlock(fd_, true, held);
-    return c.failed() ? refusal("another program keeps its folder locked") : c;
+    const cause c = waitforlock(fd_, true, held_);
+    return c.failed() ? refusal("another process keeps its folder locked") : c;
 }
 
 } // namespace files

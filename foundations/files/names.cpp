@@ -22,6 +22,7 @@
 namespace files {
 
 const char changedwords[] = "another file was put in its place meanwhile";
+const char removedwords[] = "it was removed meanwhile";
 
 cause lasterror() { return syserror(errno); }
 
@@ -261,7 +262,7 @@ int openbyname(const pathfd& p, int how, cause& c)
             continue;
         }
         if (e == ENOENT)
-            c = refusal("it was removed meanwhile");
+            c = refusal(removedwords);
         else if (e == ELOOP || e == ENXIO || e == ENODEV || e == EOPNOTSUPP)
             c = refusal(changedwords);
         else

@@ -190,7 +190,7 @@ cause readpermissions(const pathfd& p, const char* name, permissions& out)
 // then the ACL (which sets the group bits). A step with nothing to do is
 // not asked of the system, so a file system that refuses such changes still
 // takes a file that has its permissions already.
-cause giveownership(int fd, const permissions& want)
+cause giveownerandacl(int fd, const permissions& want)
 {
     permissions now;
     const cause c = readpermissions(fd, now);
@@ -228,7 +228,7 @@ cause givemode(int fd, const permissions& want)
 
 cause givepermissions(int fd, const permissions& want)
 {
-    const cause c = giveownership(fd, want);
+    const cause c = giveownerandacl(fd, want);
     return c.failed() ? c : givemode(fd, want);
 }
 

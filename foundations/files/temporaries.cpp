@@ -263,6 +263,10 @@ cause claimname(tempfile& t, const std::string& name, Make make)
 void endname(tempfile& t, bool keep)
 {
     if (t.name.empty()) return;
+    if (t.slot < 0) { // a name that was never pending
+        t.name.clear();
+        return;
+    }
     pendingslot& p = pendings[t.slot];
     struct stat st;
     if (!keep && ::lstat(t.name.c_str(), &st) == 0 && st.st_dev == p.dev &&
@@ -419,6 +423,10 @@ cause renametemp(tempfile& t, const char* name)
 // not replace.
 cause placenamednew(tempfile& t, const char* name)
 {
+    // The lock it holds stays held through a second descriptor until its
+    // temporary name is gone, so that another run that finds it meanwhile
+    // waits and sees it with one name.
+    const int held = ::fcntl(t.fd, F_DUPFD_CLOEXEC, 0);
     cause c = closetemp(t);
     if (!c.failed()) {
         c = maytake(filepath::named)
@@ -435,6 +443,7 @@ cause placenamednew(tempfile& t, const char* name)
         }
     }
     endname(t, false);
+    if (held >= 0) ::close(held);
     return c;
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -76,10 +77,13 @@ cause maketemp(const std::string& target, const std::string& text, mode_t mode,
     if (c.failed())
         c = opennamed(target, old != nullptr ? privatemode : mode, t);
     if (c.failed()) return c;
+    // Held until it has taken its name, so that another run that finds it
+    // there waits (where the folder cannot be locked).
+    static_cast<void>(::flock(t.fd, LOCK_EX | LOCK_NB));
     // A replacement's owner, group and ACL before the text (a refusal
     // costs no write), its mode after it (a write may clear set-id bits).
     if (old != nullptr)
-        c = giveownership(t.fd, *old);
+        c = giveownerandacl(t.fd, *old);
     else if (t.unnamed)
         c = giveumask(t.fd, folderof(target), mode);
     if (!c.failed() && link != nullptr) c = narrowforlink(t, target, link, mode);
@@ -163,7 +167,7 @@ cause stillthere(const char* name, const pathfd& p)
 {
     struct stat now;
     if (::lstat(name, &now) != 0)
-        return errno == ENOENT ? refusal("it was removed meanwhile")
+        return errno == ENOENT ? refusal(removedwords)
                                : lasterror();
     if (!samefile(now, p.st)) return refusal(changedwords);
     return done();
@@ -362,7 +366,7 @@ cause renameover(tempfile& t, const char* name, const pathfd& p,
 // renamed over it after a last look. A cause where it cannot, or where the
 // name no longer leads there; nothing has changed then (unless the cause
 // says it has), and the temporary is gone.
-cause putinplace(tempfile& t, const char* name, const pathfd& p,
+cause movetemporaryin(tempfile& t, const char* name, const pathfd& p,
                  permissions* old, bool durable)
 {
     cause c = t.unnamed ? tempnameunnamed(t, name) : done();
@@ -389,7 +393,7 @@ cause putinplace(tempfile& t, const char* name, const pathfd& p,
 // its place, where the temporary gets exactly the old file's permissions as
 // they stand at that moment. A cause where it cannot, or where the name no
 // longer leads to the old file; nothing has changed then.
-cause byrename(const char* name, const pathfd& p, const std::string& text,
+cause replacebytemporary(const char* name, const pathfd& p, const std::string& text,
                bool durable)
 {
     cause c = renameunfit(p);
@@ -403,10 +407,10 @@ cause byrename(const char* name, const pathfd& p, const std::string& text,
     c = maketemp(name, text, newfilemode, &old, durable, t);
     if (c.failed()) return c;
     const bool unnamed = t.unnamed;
-    c = putinplace(t, name, p, &old, durable);
+    c = movetemporaryin(t, name, p, &old, durable);
     // The file system cannot link it: a named temporary instead.
     if (c.failed() && unnamed && !c.is(EEXIST) && !unnamedways())
-        return byrename(name, p, text, durable);
+        return replacebytemporary(name, p, text, durable);
     return c;
 }
 
@@ -419,7 +423,7 @@ cause replacelink(const char* name, const pathfd& p, const std::string& text,
     cause c = maketemp(name, text, mode, nullptr, durable, t, name);
     if (c.failed()) return c;
     const bool unnamed = t.unnamed;
-    c = putinplace(t, name, p, nullptr, durable);
+    c = movetemporaryin(t, name, p, nullptr, durable);
     // The file system cannot link it: a named temporary instead.
     if (c.failed() && unnamed && !c.is(EEXIST) && !unnamedways())
         return replacelink(name, p, text, mode, durable);
@@ -441,14 +445,18 @@ cause writeat(int fd, const char* data, size_t size, off_t at)
     return done();
 }
 
-// Sets the length of the open file `fd` to `size`, where it is not that
-// already.
+// Sets the length of the open file `fd` to `size`. Some file systems (vfat
+// through FUSE) refuse even an ftruncate that changes nothing: there a file
+// of that length already is taken as it is.
 cause setlength(int fd, size_t size)
 {
+    if (::ftruncate(fd, static_cast<off_t>(size)) == 0) return done();
+    const cause c = lasterror();
     struct stat st;
-    if (::fstat(fd, &st) != 0) return lasterror();
-    if (static_cast<size_t>(st.st_size) == size) return done();
-    return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? done() : lasterror();
+    if (c.is(EPERM) && ::fstat(fd, &st) == 0 &&
+        static_cast<size_t>(st.st_size) == size)
+        return done();
+    return c;
 }
 
 // Reserves the space the text `text` needs in the open file `fd` of the
@@ -467,6 +475,10 @@ cause reserve(int fd, const std::string& text, size_t oldsize)
                             static_cast<off_t>(oldsize));
     if (c.failed())
         static_cast<void>(::ftruncate(fd, static_cast<off_t>(oldsize)));
+    // A file system that refuses a write starting at a file's end (vfat
+    // through FUSE): nothing reserved, the text is written from the start
+    // as a shell would write it.
+    if (c.is(EPERM)) return done();
     return c;
 }
 
@@ -479,11 +491,13 @@ cause reserve(int fd, const std::string& text, size_t oldsize)
 // old text is written back where it was read.
 cause writeover(int fd, const char* name, const pathfd& p,
                 const std::string& text, const std::string* oldtext,
-                bool durable)
+                bool durable, bool filelocked)
 {
-    // Readers and other writers of the program wait while it is written.
-    bool lockheld = false;
-    const cause lockcause = waitforlock(fd, true, lockheld);
+    // Readers and other writers of the program wait while it is written
+    // (where the file is not held already).
+    bool lockheld = filelocked;
+    const cause lockcause =
+        filelocked ? done() : waitforlock(fd, true, lockheld);
     if (lockcause.failed()) return lockcause;
     const cause there = stillthere(name, p);
     if (there.failed()) return there;
@@ -499,8 +513,6 @@ cause writeover(int fd, const char* name, const pathfd& p,
     cause c = reserve(fd, text, static_cast<size_t>(st.st_size));
     if (c.failed()) return c;
     c = writeat(fd, text.data(), text.size(), 0);
-    // The length is set only where it is not already right: some file
-    // systems refuse even an ftruncate that changes nothing.
     if (!c.failed()) c = setlength(fd, text.size());
     if (!c.failed() && durable && ::fsync(fd) != 0) c = lasterror();
     if (c.failed() && oldtext != nullptr &&
@@ -511,14 +523,14 @@ cause writeover(int fd, const char* name, const pathfd& p,
 
 // Writes the regular file `p`, found under `name`, in place: opened for
 // writing as exactly the file looked at, as the system allows the process.
-cause inplace(const char* name, pathfd& p, const std::string& text,
-              const std::string* oldtext, bool durable)
+cause writeinplace(const char* name, pathfd& p, const std::string& text,
+                   const std::string* oldtext, bool durable, bool filelocked)
 {
     ensuresignals();
     int fd = -1;
     cause c = openlooked(p, O_WRONLY, fd);
     if (c.failed()) return c;
-    c = writeover(fd, name, p, text, oldtext, durable);
+    c = writeover(fd, name, p, text, oldtext, durable, filelocked);
     if (::close(fd) != 0 && !c.failed()) c = lasterror();
     if (!c.failed()) memory().lastpath = filepath::inplace;
     return c;
@@ -575,6 +587,21 @@ cause protectedinsticky(const pathfd& p)
     return done();
 }
 
+// True where the file `p` has further hard links, as its file system tells
+// now: a FUSE file system may show a count it keeps from a moment ago, when
+// another run's new file still had its temporary name beside it. Only a
+// count above one is asked again.
+bool furthernames(pathfd& p)
+{
+    if (p.st.st_nlink <= 1) return false;
+    struct statx sx;
+    if (::statx(p.fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_NLINK,
+                &sx) == 0 &&
+        (sx.stx_mask & STATX_NLINK) != 0)
+        p.st.st_nlink = sx.stx_nlink;
+    return p.st.st_nlink > 1;
+}
+
 // True where the folder `dir` (at `folder`) may have an access ACL that
 // lets named users or groups add names: it has one, or it cannot be told.
 bool folderacl(int dir, const std::string& folder)
@@ -613,6 +640,8 @@ bool namesfromwriters(const pathfd& p, const char* name)
     permissions perms;
     if (readpermissions(p, name, perms).failed()) return false;
     if (perms.acl.none()) return (perms.mode & S_IWGRP) != 0;
+    // A named entry may give one of the group's members less.
+    if (perms.acl.named()) return false;
     unsigned group = 0, mask = 7;
     for (const aclentry& e : perms.acl.entries) {
         if (e.tag == aclgroup) group = e.perm;
@@ -631,9 +660,52 @@ cause mayreplaceorremove(const pathfd& p)
     return refusal("not a regular file");
 }
 
-cause replacename(const char* name, const std::string& text, bool durable)
+// An open descriptor of a file that this run holds locked, closed (and so
+// let go) with it.
+struct heldfile {
+    heldfile() = default;
+    ~heldfile()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    heldfile(const heldfile&) = delete;
+    heldfile& operator=(const heldfile&) = delete;
+    int fd = -1;
+};
+
+// Where the folder cannot be locked, the regular file `p` found under
+// `name` is held instead, exclusively, for the rest of its replacement;
+// `again` where by the time it is held the name leads elsewhere (another
+// run replaced it meanwhile): the file is to be looked at anew. A file that
+// cannot be opened at all is not held; the steps that follow meet the
+// system's answer themselves.
+cause holdregular(pathfd& p, const char* name, heldfile& h, bool& again)
 {
+    again = false;
+    cause c = openlooked(p, O_RDONLY, h.fd);
+    if (c.is(EACCES)) c = openlooked(p, O_WRONLY, h.fd);
+    // Opened by its name (without /proc), the name led elsewhere already.
+    again = c.own == changedwords || c.own == removedwords;
+    if (c.failed()) return done();
+    bool held = false;
+    c = waitforlock(h.fd, true, held);
+    if (c.failed()) return c;
+    struct stat now;
+    again = ::lstat(name, &now) != 0 || !samefile(now, p.st);
+    // Its names as they stand now that no run changes them.
+    if (!again && ::fstat(p.fd, &now) == 0) p.st = now;
+    return done();
+}
+
+// One look at `name` and the replacement it leads to; `again` where the
+// look is to be made anew (see holdregular), and where, with the folder not
+// locked, a file another run made appeared under a missing name meanwhile.
+cause replaceonce(const char* name, const std::string& text, bool durable,
+                  bool folderlocked, bool& again)
+{
+    again = false;
     pathfd p;
+    heldfile h;
     cause c = lookat(name, p);
     const bool missing = c.is(ENOENT);
     if (c.failed() && !missing) return c;
@@ -652,6 +724,7 @@ cause replacename(const char* name, const std::string& text, bool durable)
         // it leads to.
         if (missing) {
             c = createnew(name, text, durable);
+            again = c.is(EEXIST) && !folderlocked;
             return c.is(EEXIST) ? refusal(changedwords) : c;
         }
         return replacelink(name, p, text, linkreplacementmode(name, folder),
@@ -660,6 +733,10 @@ cause replacename(const char* name, const std::string& text, bool durable)
 
     c = protectedinsticky(p);
     if (c.failed()) return c;
+    if (!folderlocked) {
+        c = holdregular(p, name, h, again);
+        if (c.failed() || again) return c;
+    }
 
     // A file that already holds the text is left as it is (forced to the
     // disk when `durable`): the automatic run rewrites the same record many
@@ -683,9 +760,10 @@ cause replacename(const char* name, const std::string& text, bool durable)
     // A file with further hard links is written in place only where none of
     // its names here can have been laid by someone who could not write it;
     // else it is parted from them by a replacement, or not written.
-    const bool linked = p.st.st_nlink > 1 && !namesfromwriters(p, name);
-    if (p.st.st_nlink <= 1 || linked) {
-        c = byrename(name, p, text, durable);
+    const bool further = furthernames(p);
+    const bool linked = further && !namesfromwriters(p, name);
+    if (!further || linked) {
+        c = replacebytemporary(name, p, text, durable);
         if (!c.failed()) return done();
         // Once a replacement has met what it must not pass, or changed
         // anything, nothing else is tried.
@@ -696,11 +774,22 @@ cause replacename(const char* name, const std::string& text, bool durable)
                            "replaced exactly",
                            c.own.empty() ? c.err : 0);
     }
-    return inplace(name, p, text, kept ? &oldtext : nullptr, durable);
+    return writeinplace(name, p, text, kept ? &oldtext : nullptr, durable,
+                        h.fd >= 0);
+}
+
+cause replacename(const char* name, const std::string& text, bool durable,
+                  bool folderlocked)
+{
+    for (int looks = 1;; ++looks) {
+        bool again = false;
+        const cause c = replaceonce(name, text, durable, folderlocked, again);
+        if (!again || looks == 100) return c;
+    }
 }
 
 // Nothing is opened before the name has shown a readable regular file.
-cause readwhole(const char* name, std::string& text, size_t maxbytes)
+cause readonce(const char* name, std::string& text, size_t maxbytes)
 {
     pathfd p;
     cause c = lookfollowing(name, p);
@@ -717,6 +806,17 @@ cause readwhole(const char* name, std::string& text, size_t maxbytes)
     if (!c.failed()) c = readupto(fd, maxbytes, text);
     ::close(fd);
     return c;
+}
+
+// Where the file looked at was replaced by another run just as it was
+// opened by its name (without /proc), it is looked at anew.
+cause readwhole(const char* name, std::string& text, size_t maxbytes)
+{
+    for (int looks = 1;; ++looks) {
+        text.clear();
+        const cause c = readonce(name, text, maxbytes);
+        if (c.own != changedwords || looks == 10) return c;
+    }
 }
 
 cause createfile(const char* name, const std::string& text, bool durable)
@@ -788,7 +888,7 @@ bool filereplace(const char* name, const std::string& text, bool durable)
 {
     files::foldlock lock;
     files::cause c = files::begin(name, lock);
-    if (!c.failed()) c = files::replacename(name, text, durable);
+    if (!c.failed()) c = files::replacename(name, text, durable, lock.held());
     return files::settle(c);
 }
 

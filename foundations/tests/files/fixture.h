@@ -18,11 +18,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <grp.h>
@@ -226,6 +228,47 @@ inline int changingacl(const char* name, moment m = moment::none)
     return 0;
 }
 
+// Sets every trap back to none, as each test starts and ends, and forgets
+// the namings noted.
+inline void reset()
+{
+    when = moment::none;
+    sig = 0;
+    action = nullptr;
+    aclchange = aclread = aclfdread = 0;
+    modechange = groupchange = ownerchange = 0;
+    fuse = false;
+    reserving = 0;
+    fullfrom = -1;
+    createdas = 0;
+    createdgroup = 0;
+    protectedregular = protectedhardlinks = -1;
+    exchangefails = 0;
+    exchangeerror = EIO;
+    exchanges = 0;
+    onwrite = onexchange = onlink = afterexchange = nullptr;
+    namings.clear();
+}
+
+// A trap set for the rest of a scope: at its end the trap is set back to
+// what it was.
+template <class T>
+class setting {
+public:
+    template <class V>
+    setting(T& trap, V value) : trap_(trap), was_(std::move(trap))
+    {
+        trap_ = std::move(value);
+    }
+    ~setting() { trap_ = std::move(was_); }
+    setting(const setting&) = delete;
+    setting& operator=(const setting&) = delete;
+
+private:
+    T& trap_;
+    T was_;
+};
+
 } // namespace trap
 
 inline void put(const char* name, const std::string& text, mode_t mode)
@@ -272,9 +315,67 @@ inline bool emptypathlinks()
 
 const uid_t nobody = testsupport::unprivilegedId;
 
+// The ids a child process of a test takes: user, group and further groups.
+struct identity {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+// The unprivileged user the suite drops to where it runs as root.
+const identity unprivileged{nobody, nobody, {}};
+
+// Exit codes of a child process of a test beyond those its body gives: it
+// could not take its ids (or its place, its limits), and it left a
+// descriptor open where all else went well.
+constexpr int notready = 100;
+constexpr int leftopen = 9;
+
+// Starts `body` in a child process of the test that first takes the ids
+// `as`, where given. The child ends with the code `body` returns, but with
+// `leftopen` where that is 0 and the child has not the descriptors it had
+// at its start (the module leaves none open), and with `notready` where
+// the ids were refused. Its process id (-1: none started).
+inline pid_t startchild(const std::function<int()>& body,
+                        const std::optional<identity>& as = std::nullopt)
+{
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int fds = openfds();
+    if (as && (::setgroups(as->groups.size(), as->groups.data()) != 0 ||
+               ::setgid(as->gid) != 0 || ::setuid(as->uid) != 0))
+        ::_exit(notready);
+    const int code = body();
+    std::fflush(stdout);
+    ::_exit(code == 0 && openfds() != fds ? leftopen : code);
+}
+
+// The wait status of the child process `pid` (-1: none to wait for).
+inline int waitchild(pid_t pid)
+{
+    int status = -1;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return status;
+}
+
+// Runs `body` in a child process as startchild() does, and gives its wait
+// status once it has ended (-1: none ran).
+inline int inchild(const std::function<int()>& body,
+                   const std::optional<identity>& as = std::nullopt)
+{
+    return waitchild(startchild(body, as));
+}
+
+// The exit code in the wait status `status`; -1 where no child ran or a
+// signal ended it.
+inline int exitcode(int status)
+{
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // A fresh folder as the working directory of a test, with umask 022. The
-// test, and each child process it starts through forkchild(), must end
-// with the descriptors it had at its start: the module leaves none open.
+// test, and each child process it starts through inchild(), must end with
+// the descriptors it had at its start: the module leaves none open.
 class TestFolder {
 protected:
     void enter()
@@ -286,13 +387,15 @@ protected:
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         oldmask = ::umask(022);
         filetestreset();
+        trap::reset();
         fds = openfds();
     }
     void leave()
     {
         // The module forgets what it remembered in the test (folders it
-        // holds among it), as a new run would.
+        // holds among it), as a new run would; no trap is left set.
         filetestreset();
+        trap::reset();
         EXPECT_EQ(openfds(), fds) << "a descriptor left open";
         ::umask(oldmask);
         ::chmod(dir.c_str(), 0700);
@@ -323,39 +426,18 @@ protected:
             ASSERT_EQ(::chdir(dir.c_str()), 0);
             if (::testing::Test::HasFatalFailure()) return;
         }
-        pid_t pid = forkchild();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (::chdir(sub.c_str()) != 0 || !testsupport::dropToUnprivileged())
-                ::_exit(3);
-            body();
-            endchild(::testing::Test::HasFailure() ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        const int status = inchild(
+            [&] {
+                if (::chdir(sub.c_str()) != 0) return notready;
+                body();
+                return ::testing::Test::HasFailure() ? 1 : 0;
+            },
+            unprivileged);
+        EXPECT_EQ(exitcode(status), 0)
             << "the same checks as an unprivileged user failed (status "
-            << status << (status == leftopen << 8 ? ": a descriptor left open"
-                                                  : "")
+            << status
+            << (exitcode(status) == leftopen ? ": a descriptor left open" : "")
             << ")";
-    }
-
-    // Forks a child process of the test, which counts its descriptors from
-    // here on.
-    pid_t forkchild()
-    {
-        std::fflush(stdout);
-        const pid_t pid = ::fork();
-        if (pid == 0) fds = openfds();
-        return pid;
-    }
-    // Ends a child process with the exit code `code`, or `leftopen` where
-    // all went well but a descriptor was left open.
-    static constexpr int leftopen = 9;
-    [[noreturn]] void endchild(int code) const
-    {
-        std::fflush(stdout);
-        ::_exit(code == 0 && openfds() != fds ? leftopen : code);
     }
 
     std::string dir;
@@ -474,17 +556,25 @@ inline trap::perms permsof(const char* name)
     return {modeof(name), accessacl(name)};
 }
 
+// How a write ended: a new file created, the old file replaced by a
+// temporary, or the old file written in place.
+enum class ended { created, replaced, inplace };
+
 // What a user sees of the temporary files of one write: each had, as it
-// took any name, the permissions `want` of the file it became, so that no
-// one else could open it before; only the named temporary of a replacement
-// was, at its creation, its owner's alone (0600: an ACL it took from its
-// folder then grants nobody else anything, for its group bits are its
-// mask) until it had the replaced file's permissions.
-inline void expectnamings(const trap::perms& want, bool replacement)
+// took any name, the permissions `want` of the file it became (or, after a
+// write in place, of the old file: one whose rename the system refused), so
+// that no one else could open it before; only a named temporary made to
+// take an old file's place was, at its creation, its owner's alone (0600:
+// an ACL it took from its folder then grants nobody else anything, for its
+// group bits are its mask) until it had the old file's permissions. A write
+// in place may have made no temporary at all; any other made one.
+inline void expectnamings(const trap::perms& want, ended how)
 {
-    EXPECT_FALSE(trap::namings.empty());
+    if (how != ended::inplace) {
+        EXPECT_FALSE(trap::namings.empty());
+    }
     for (const trap::naming& n : trap::namings) {
-        if (n.creation && replacement) {
+        if (n.creation && how != ended::created) {
             EXPECT_EQ(n.got.mode, 0600u);
         } else {
             EXPECT_EQ(n.got, want);
@@ -492,51 +582,27 @@ inline void expectnamings(const trap::perms& want, bool replacement)
     }
     trap::namings.clear();
 }
-
 
 // What the user `uid` (of the group `gid` and the further groups `groups`)
 // may do with the file `name`, as the system answers an open(2) by that
 // user: 1 read, 2 write.
 inline int mayopen(const char* name, uid_t uid, gid_t gid,
-            const std::vector<gid_t>& groups)
+                   const std::vector<gid_t>& groups)
 {
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        if (::setgroups(groups.size(), groups.data()) != 0 ||
-            ::setgid(gid) != 0 || ::setuid(uid) != 0)
-            ::_exit(100);
-        int may = 0;
-        for (int way : {O_RDONLY, O_WRONLY}) {
-            const int fd = ::open(name, way | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                may |= way == O_RDONLY ? 1 : 2;
-                ::close(fd);
+    const int status = inchild(
+        [name] {
+            int may = 0;
+            for (int way : {O_RDONLY, O_WRONLY}) {
+                const int fd = ::open(name, way | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    may |= way == O_RDONLY ? 1 : 2;
+                    ::close(fd);
+                }
             }
-        }
-        ::_exit(may);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-// The temporary files of a write that ended in place, as a user sees them:
-// none took a name unless private to its owner at its creation (a named
-// one) or with the old file's permissions `want` already (one whose rename
-// the system then refused). Where no temporary was made, there is nothing
-// to see.
-inline void expectnamingsinplace(const trap::perms& want)
-{
-    for (const trap::naming& n : trap::namings) {
-        if (n.creation) {
-            EXPECT_EQ(n.got.mode, 0600u);
-        } else {
-            EXPECT_EQ(n.got, want);
-        }
-    }
-    trap::namings.clear();
+            return may;
+        },
+        identity{uid, gid, groups});
+    return exitcode(status);
 }
 
 // The inode under `name` (0 where nothing stands there): a rename puts a
@@ -572,6 +638,39 @@ inline void startsignals(int ignored = 0)
     filesignals();
 }
 
+// The wait status of a child process that replaces `name` with `text`, the
+// trap `when` set to raise `sig`, from the start of a program's signal
+// settings (`sig` at its default action, `ignored` ignored): exit 0 where
+// it was replaced (-1: none ran).
+inline int replacedwithtrap(const char* name, const std::string& text,
+                            trap::moment when, int sig, int ignored = 0)
+{
+    return inchild([&] {
+        const struct rlimit nocore = {0, 0};
+        // No core file at SIGQUIT or SIGXCPU.
+        ::setrlimit(RLIMIT_CORE, &nocore);
+        ::signal(sig, SIG_DFL);
+        startsignals(ignored);
+        trap::when = when;
+        trap::sig = sig;
+        return filereplace(name, text, false) ? 0 : 1;
+    });
+}
+
+// Writes the file `name` over and over with the texts `texts` in turn,
+// `times` writes in all (-1: without end), and tells `after`, where given,
+// whether each was done.
+inline void rewrites(const char* name, const std::vector<std::string>& texts,
+                     long times, const std::function<void(bool)>& after = {})
+{
+    for (long k = 0; times < 0 || k < times; ++k) {
+        const bool done =
+            filereplace(name, texts[static_cast<size_t>(k) % texts.size()],
+                        false);
+        if (after) after(done);
+    }
+}
+
 // The wait status of a child process that writes `name` again and again,
 // alternately `a` and `b`, from the start of a program's signal settings,
 // and is sent the signal `sig` `delay` microseconds after its first write
@@ -581,20 +680,18 @@ inline int killedwhilewriting(const char* name, const std::string& a,
 {
     int ready[2];
     if (::pipe(ready) != 0) return -1;
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const pid_t pid = startchild([&]() -> int {
         ::close(ready[0]);
         startsignals();
         bool told = false;
-        for (int k = 0;; ++k) {
-            filereplace(name, k % 2 ? b : a, false);
+        rewrites(name, {a, b}, -1, [&](bool) {
             if (!told) {
                 told = ::write(ready[1], "x", 1) == 1;
                 ::close(ready[1]);
             }
-        }
-    }
+        });
+        return 0;
+    });
     ::close(ready[1]);
     char c;
     const bool started = pid > 0 && ::read(ready[0], &c, 1) == 1;
@@ -602,9 +699,8 @@ inline int killedwhilewriting(const char* name, const std::string& a,
     if (pid < 0) return -1;
     if (started) ::usleep(delay);
     ::kill(pid, started ? sig : SIGKILL);
-    int status = -1;
-    if (::waitpid(pid, &status, 0) != pid || !started) return -1;
-    return status;
+    const int status = waitchild(pid);
+    return started ? status : -1;
 }
 
 #endif

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST_P(FileStore, ReadsOnlyReadableRegularFiles)
+TEST_F(FileNames, ReadsOnlyReadableRegularFiles)
 {
     std::string text = "left alone";
     EXPECT_EQ(filereadall("f", text, 100), fileread::missing);
@@ -43,7 +43,7 @@ TEST_P(FileStore, ReadsOnlyReadableRegularFiles)
 // A FIFO or a device under the name is not even opened: an open would
 // release a writer waiting on the FIFO, or do whatever the device does on
 // open. The watch sees every open of the node.
-TEST_P(FileStore, NeverOpensAFifoOrADevice)
+TEST_F(FileNames, NeverOpensAFifoOrADevice)
 {
     ASSERT_EQ(::mkfifo("fifo", 0666), 0);
     std::vector<const char*> names = {"fifo"};
@@ -98,10 +98,8 @@ TEST_F(FileNames, FifoExchangedUnderTheNameIsNeverOpened)
                 ::renameat2(AT_FDCWD, "rec", AT_FDCWD, "swap", RENAME_EXCHANGE);
         });
         std::string got;
-        for (int k = 0; k < 20000; ++k) {
-            filereadall("rec", got, 100);
-            filereplace("rec", text, false);
-        }
+        rewrites("rec", {text}, 20000,
+                 [&got](bool) { filereadall("rec", got, 100); });
         stop = true;
         racer.join();
         // The last open releases the writer; the flag ends it.
@@ -248,7 +246,7 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
         ~noproc() { filetestnoproc(false); }
     } const withoutproc;
     alsoasuser(
-        [this] {
+        [] {
             const bool root = ::geteuid() == 0;
             EXPECT_EQ(get("sub/rec"), "sub\n");
             EXPECT_EQ(get("deep"), "sub\n"); // deep -> subl/rec, subl -> sub
@@ -275,16 +273,21 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
             ASSERT_GE(in, 0);
             ASSERT_GE(::inotify_add_watch(in, "fifo", IN_OPEN), 0);
             enum { linktofifo, fifo, otherfile };
+            // A read that meets another regular file looks again and reads
+            // that file, as a read through /proc reads the one it looked at;
+            // a write is refused.
             const std::function<bool()> steps[] = {
                 [] {
                     std::string t;
-                    return filereadall("rec", t, 100) == fileread::read;
+                    return filereadall("rec", t, 100) == fileread::read &&
+                           t == "other\n";
                 },
                 [] { return filereplace("rec", "newer\n", false); },
             };
             for (int kind : {linktofifo, fifo, otherfile}) {
                 for (const auto& step : steps) {
                     SCOPED_TRACE(kind);
+                    const int read = kind == otherfile && &step == &steps[0];
                     put("rec", "old\n", 0644);
                     if (kind == linktofifo) {
                         ASSERT_EQ(::symlink("fifo", "swap"), 0);
@@ -297,20 +300,16 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
                         put("swap", "other\n", 0644);
                     }
                     // In a child, which an open that waits would stop.
-                    const pid_t pid = forkchild();
-                    ASSERT_GE(pid, 0);
-                    if (pid == 0) {
+                    const int status = inchild([&step] {
                         ::alarm(10);
                         trap::action = [] { ::rename("swap", "rec"); };
                         trap::when = trap::moment::beforeopen;
                         const bool done = step();
-                        endchild(done ? 1
-                                 : trap::when != trap::moment::none ? 2
-                                                                     : 0);
-                    }
-                    int status = 0;
-                    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                        return done ? 1
+                               : trap::when != trap::moment::none ? 2
+                                                                   : 0;
+                    });
+                    EXPECT_EQ(exitcode(status), read)
                         << "status " << status
                         << " (exit 1: read or replaced, 2: no open by name, "
                         << leftopen << ": a descriptor left open)";
@@ -471,9 +470,7 @@ TEST_F(FileNames, DecisionsAreTheEffectiveUsers)
         ::unlink(rec.c_str());
         put(rec.c_str(), "old\n", 0644);
         ASSERT_EQ(::chown(rec.c_str(), r.owner, r.owner), 0);
-        const pid_t pid = forkchild();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        const int status = inchild([&r] {
             filetestnoproc(!r.withproc);
             bool dropped = ::setgroups(0, nullptr) == 0 &&
                            ::setresgid(r.real, nobody, r.real) == 0 &&
@@ -489,19 +486,18 @@ TEST_F(FileNames, DecisionsAreTheEffectiveUsers)
                 dropped = dropped && ::syscall(SYS_capset, &head, caps) == 0 &&
                           ::access(".", W_OK) != 0;
             }
-            if (!dropped) ::_exit(100);
+            if (!dropped) return notready;
             int wrong = 0;
             if (filereplace("rec", "new\n", false) != r.granted) wrong |= 1;
             if (fileremove("rec") != r.granted) wrong |= 2;
             if (!filecreatenew("own", "x\n", false)) wrong |= 4;
-            endchild(wrong);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return wrong;
+        });
+        EXPECT_EQ(exitcode(status), 0)
             << "status " << status
             << " (exit 1: replaced or not, 2: removed or not, 4: no file of "
-               "its own, 100: the ids not taken)";
+               "its own, "
+            << notready << ": the ids not taken)";
         if (r.granted) {
             EXPECT_EQ(modeof(rec.c_str()), 07777u + 1) << "not removed";
         } else {

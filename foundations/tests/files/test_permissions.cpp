@@ -19,14 +19,14 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
         expectway(false);
         EXPECT_EQ(get("f"), "new text\n");
         EXPECT_EQ(modeof("f"), mode);
-        expectnamings({mode, ""}, true);
+        expectnamings({mode, ""}, ended::replaced);
     }
     // A new file gets 0666 less the umask.
     ::umask(002);
     EXPECT_TRUE(filereplace("g", "x\n", true));
     expectway(true);
     EXPECT_EQ(modeof("g"), 0664u);
-    expectnamings({0664u, ""}, false);
+    expectnamings({0664u, ""}, ended::created);
     // Writing what the file already holds leaves it as it is.
     EXPECT_TRUE(filereplace("g", "x\n", true));
     EXPECT_EQ(get("g"), "x\n");
@@ -56,13 +56,11 @@ TEST_P(FileStore, ModeThatCannotBeGivenIsKeptByWritingInPlace)
         ::unlink("f");
         put("f", "old\n", r.mode);
         const ino_t was = inodeof("f");
-        trap::modechange = EPERM;
+        const trap::setting refused(trap::modechange, EPERM);
         const bool written = filereplace("f", "new\n", false);
-        const std::string cause = filelastcause();
-        trap::modechange = 0;
         const char way = named ? r.named : r.unnamed;
         EXPECT_EQ(written, way != '-');
-        EXPECT_EQ(cause, written ? "" : std::strerror(EACCES));
+        EXPECT_EQ(filelastcause(), written ? "" : std::strerror(EACCES));
         EXPECT_EQ(modeof("f"), r.mode);
         if (way == 'R') {
             expectway(false);
@@ -282,11 +280,12 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
                     if (!created) {
                         EXPECT_NE(inodeof(name), was);
                     }
-                    expectnamings(want, !created);
+                    expectnamings(want, created ? ended::created
+                                                  : ended::replaced);
                 } else {
                     EXPECT_EQ(took, filepath::inplace);
                     EXPECT_EQ(inodeof(name), was);
-                    expectnamingsinplace(want);
+                    expectnamings(want, ended::inplace);
                 }
             }
         }
@@ -326,12 +325,12 @@ TEST_P(FileStore, NewFileWhereTheDefaultAclCannotBeReadIsNoWider)
                          << std::strerror(errno);
         for (const char* file : {"/new", "/missing"}) {
             const std::string name = f.name + std::string(file);
-            trap::when = trap::moment::aclunreadable;
+            const trap::setting unreadable(trap::when,
+                                           trap::moment::aclunreadable);
             EXPECT_TRUE(file[1] == 'n'
                             ? filecreatenew(name.c_str(), "abc\n", false)
                             : filereplace(name.c_str(), "abc\n", false))
                 << filelastcause();
-            trap::when = trap::moment::none;
             const mode_t mode = modeof(name.c_str());
             if (filelastpath() == filepath::named ||
                 filelastpath() == filepath::namednolink) {
@@ -343,7 +342,6 @@ TEST_P(FileStore, NewFileWhereTheDefaultAclCannotBeReadIsNoWider)
             }
             EXPECT_EQ(get(name.c_str()), "abc\n");
         }
-        trap::namings.clear();
     }
     ::umask(022);
 }
@@ -391,9 +389,10 @@ TEST_P(FileStore, ReplaceKeepsOwnerAndGroup)
     lay("twin", nobody, nobody, 06664);
     ASSERT_TRUE(shellwrite("twin", "new\n"));
     const ino_t was = inodeof("f");
-    trap::groupchange = EPERM;
-    EXPECT_TRUE(filereplace("f", "new\n", false)) << filelastcause();
-    trap::groupchange = 0;
+    {
+        const trap::setting refused(trap::groupchange, EPERM);
+        EXPECT_TRUE(filereplace("f", "new\n", false)) << filelastcause();
+    }
     EXPECT_EQ(filelastpath(), filepath::inplace);
     EXPECT_EQ(inodeof("f"), was);
     expectowned("f", nobody, nobody, modeof("twin"));
@@ -411,22 +410,17 @@ TEST_P(FileStore, ReplaceKeepsOwnerAndGroup)
     lay("user/crewtwin", 0, crew, 02664);
     lay("user/own", nobody, nobody, 02664);
     const ino_t crews = inodeof("user/crews"), own = inodeof("user/own");
-    const pid_t pid = forkchild();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const bool dropped = ::setgroups(1, &crew) == 0 &&
-                             ::setgid(nobody) == 0 && ::setuid(nobody) == 0 &&
-                             ::chdir("user") == 0;
-        if (!dropped) ::_exit(100);
-        int failed = 0;
-        if (!filereplace("crews", "new\n", false)) failed |= 1;
-        if (!filereplace("own", "new\n", false)) failed |= 2;
-        if (!shellwrite("crewtwin", "new\n")) failed |= 4;
-        endchild(failed);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    const int status = inchild(
+        [] {
+            if (::chdir("user") != 0) return notready;
+            int failed = 0;
+            if (!filereplace("crews", "new\n", false)) failed |= 1;
+            if (!filereplace("own", "new\n", false)) failed |= 2;
+            if (!shellwrite("crewtwin", "new\n")) failed |= 4;
+            return failed;
+        },
+        identity{nobody, nobody, {crew}});
+    EXPECT_EQ(exitcode(status), 0)
         << "status " << status << " (exit 1: root's file not written, 2: "
         << "its own not written, 4: the twin not written)";
     EXPECT_EQ(inodeof("user/crews"), crews);

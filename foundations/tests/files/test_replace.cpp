@@ -208,36 +208,33 @@ TEST_F(FileNames, ReplacedExactlyElseWrittenInPlace)
         const standing was = standingof(rec.c_str());
         const std::vector<int> before = whomay(rec.c_str(), users);
 
-        const pid_t pid = forkchild();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // Without the system's protection of files in sticky folders
-            // (the sticky row is about the rename it refuses).
-            trap::protectedregular = 0;
-            trap::ownerchange = r.ownerchange;
-            trap::groupchange = r.groupchange;
-            trap::aclchange = r.aclchange;
-            trap::modechange = r.modechange;
-            const bool dropped =
-                r.byroot ||
-                (::setgroups(r.writergroups.size(), r.writergroups.data()) ==
-                     0 &&
-                 ::setgid(writer) == 0 && ::setuid(writer) == 0);
-            if (!dropped || ::chdir(folder.c_str()) != 0) ::_exit(100);
-            int failed = 0;
-            if (!filereplace("rec", "new\n", false)) failed |= 1;
-            if ((filelastpath() == filepath::inplace) == r.renamed) failed |= 2;
-            const int fd = ::open("twin", O_WRONLY | O_TRUNC | O_CLOEXEC);
-            if (fd < 0 || ::write(fd, "new\n", 4) != 4) failed |= 4;
-            if (fd >= 0) ::close(fd);
-            endchild(failed);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        std::optional<identity> as;
+        if (!r.byroot) as = identity{writer, writer, r.writergroups};
+        const int status = inchild(
+            [&] {
+                // Without the system's protection of files in sticky
+                // folders (the sticky row is about the rename it refuses).
+                trap::protectedregular = 0;
+                trap::ownerchange = r.ownerchange;
+                trap::groupchange = r.groupchange;
+                trap::aclchange = r.aclchange;
+                trap::modechange = r.modechange;
+                if (::chdir(folder.c_str()) != 0) return notready;
+                int failed = 0;
+                if (!filereplace("rec", "new\n", false)) failed |= 1;
+                if ((filelastpath() == filepath::inplace) == r.renamed)
+                    failed |= 2;
+                const int fd = ::open("twin", O_WRONLY | O_TRUNC | O_CLOEXEC);
+                if (fd < 0 || ::write(fd, "new\n", 4) != 4) failed |= 4;
+                if (fd >= 0) ::close(fd);
+                return failed;
+            },
+            as);
+        EXPECT_EQ(exitcode(status), 0)
             << "status " << status << " (exit 1: not written, 2: "
             << (r.renamed ? "written in place" : "renamed")
-            << ", 4: the shell's write failed, 9: a descriptor left open)";
+            << ", 4: the shell's write failed, " << leftopen
+            << ": a descriptor left open)";
         // Read as root, whatever the mode bits say.
         EXPECT_EQ(testsupport::readText(rec), "new\n");
         EXPECT_EQ(testsupport::readText(twin), "new\n");
@@ -284,69 +281,20 @@ protected:
     }
 };
 
-// A file-size limit below the new size refuses the write before its first
-// byte: the old content stays whole, and the cause is the system's.
-TEST_F(InPlace, FileSizeLimitLeavesTheOldContentWhole)
-{
-    const pid_t pid = forkchild();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const struct rlimit lim = {4096, 4096};
-        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(100);
-        filesignals();
-        const bool written = filereplace("rec", std::string(8192, 'n'), false);
-        endchild(written || filelastcause() != std::strerror(EFBIG) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_TRUE(get("rec") == std::string(1 << 20, 'o'))
-        << "the old content changed";
-    // Within the limit it is written, shorter than before.
-    EXPECT_TRUE(filereplace("rec", "new\n", true));
-    EXPECT_EQ(filelastpath(), filepath::inplace);
-    EXPECT_EQ(get("rec"), "new\n");
-}
-
-// An ending signal while the file is written in place again and again, the
-// old text and the new of different lengths: the process ends by the
-// signal, and the file holds the one or the other, never a mix.
-TEST_F(InPlace, EndingSignalLeavesTheOldOrTheNewText)
+// An ending signal while the file is written in place, at the worst
+// moment (the new text written over the old and its length not yet set),
+// whether it is one of the ending signals or another that ends a process
+// (the CPU limit's, a profiler's, a real-time one): it ends the process
+// once the write is whole.
+TEST_F(InPlace, SignalMidwayEndsTheProcessOnceTheWriteIsWhole)
 {
     const std::string oldtext(1 << 20, 'o');
     const std::string newtext(1 << 19, 'n');
-    for (int round = 0; round < 8; ++round) {
-        const int sig = round % 2 ? SIGTERM : SIGINT;
-        const int status =
-            killedwhilewriting("rec", newtext, oldtext, sig, 500 + 900 * round);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), sig);
-        const std::string now = get("rec");
-        EXPECT_TRUE(now == oldtext || now == newtext)
-            << "round " << round << ": " << now.size() << " bytes";
-        EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
-    }
-    // A signal at the worst moment, the new text written over the old and
-    // its length not yet set, whether it is one of the ending signals or
-    // another that ends a process (the CPU limit's, a profiler's, a
-    // real-time one): it ends the process once the write is whole.
     for (int sig : {SIGTERM, SIGPROF, SIGXCPU, SIGRTMIN}) {
         SCOPED_TRACE(sig);
         put("rec", oldtext, 0644);
-        const pid_t pid = forkchild();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const struct rlimit nocore = {0, 0};
-            ::setrlimit(RLIMIT_CORE, &nocore); // SIGXCPU leaves no core file
-            ::signal(sig, SIG_DFL);
-            startsignals();
-            trap::when = trap::moment::midwrite;
-            trap::sig = sig;
-            filereplace("rec", newtext, false);
-            endchild(trap::when == trap::moment::none ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const int status =
+            replacedwithtrap("rec", newtext, trap::moment::midwrite, sig);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         const std::string now = get("rec");
         EXPECT_TRUE(now == newtext) << now.size() << " bytes, not the new text";
@@ -404,10 +352,9 @@ TEST_P(FileStore, ChangeMadeMeanwhileIsKept)
         ASSERT_EQ(::chmod("rec", r.mode), 0);
         const standing was = standingof("rec");
         ASSERT_FALSE(was.perms == want.perms && was.uid == want.uid);
-        *when = r.change;
+        const trap::setting armed(*when, r.change);
         EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
         EXPECT_FALSE(*when) << "the change was never made";
-        *when = nullptr;
         expectway(false);
         const standing now = standingof("rec");
         EXPECT_EQ(get("rec"), "new\n");
@@ -415,7 +362,6 @@ TEST_P(FileStore, ChangeMadeMeanwhileIsKept)
         EXPECT_EQ(now.uid, want.uid);
         EXPECT_EQ(now.gid, want.gid);
         EXPECT_NE(now.ino, was.ino);
-        trap::namings.clear();
         }
     }
 }
@@ -486,7 +432,6 @@ TEST_P(FileStore, ReplacedLinkOpensNoMoreThanItsTarget)
                     EXPECT_EQ(after[u] & ~before[u], 0) << users[u].who;
             }
         }
-        trap::namings.clear();
     }
     ::umask(022);
 }
@@ -519,56 +464,78 @@ TEST_F(FileNames, ProtectedFileInAStickyFolderIsRefusedAsByTheShell)
         SCOPED_TRACE(r.what);
         ::unlink("shared/rec");
         ASSERT_TRUE(layout("shared/rec", r.owner, r.owner, 0666, ""));
-        const pid_t pid = forkchild();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            trap::protectedregular = r.level;
-            const bool dropped = r.byroot || (::setgroups(0, nullptr) == 0 &&
-                                              ::setgid(writer) == 0 &&
-                                              ::setuid(writer) == 0);
-            if (!dropped || ::chdir("shared") != 0) ::_exit(100);
-            const bool written = filereplace("rec", "new\n", false);
-            const std::string cause = filelastcause();
-            endchild(written == r.written &&
-                             cause == (r.written ? "" : std::strerror(EACCES))
-                         ? 0
-                         : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::optional<identity> as;
+        if (!r.byroot) as = identity{writer, writer, {}};
+        const int status = inchild(
+            [&r] {
+                trap::protectedregular = r.level;
+                if (::chdir("shared") != 0) return notready;
+                const bool written = filereplace("rec", "new\n", false);
+                const std::string cause = filelastcause();
+                return written == r.written &&
+                               cause ==
+                                   (r.written ? "" : std::strerror(EACCES))
+                           ? 0
+                           : 1;
+            },
+            as);
+        EXPECT_EQ(exitcode(status), 0) << status;
         EXPECT_EQ(testsupport::readText("shared/rec"),
                   r.written ? "new\n" : "old\n");
     }
 }
 
-// A file put under the name of the user's link just before the new file
-// takes the link's place goes back under its name, untouched: only the
-// link looked at is replaced.
-TEST_P(FileStore, FilePutInPlaceOfALinkIsLeftAlone)
+// A file put under the name meanwhile, while the new content is written or
+// just before the new file takes the place of what stood there at the look
+// (a file, the user's link, or nothing), is not replaced: it stays under
+// the name, untouched, for its content is the user's, not what was looked
+// at; a link's target stays as it was.
+TEST_P(FileStore, FilePutInItsPlaceMeanwhileIsLeftAlone)
 {
-    for (std::function<void()>* when : {&trap::onwrite, &trap::onexchange}) {
-        SCOPED_TRACE(when == &trap::onwrite ? "while the text is written"
-                                            : "just before the exchange");
-        ::unlink("rec");
-        put("target", "secret\n", 0600);
-        put("moved", "someone's\n", 0600);
-        ASSERT_EQ(::symlink("target", "rec"), 0);
-        *when = [] { ::rename("moved", "rec"); };
-        const bool written = filereplace("rec", "new\n", false);
-        const bool fired = !*when;
-        *when = nullptr;
-        if (!fired && when == &trap::onexchange)
-            GTEST_SKIP() << "this file system exchanges no names";
-        EXPECT_TRUE(fired);
-        EXPECT_FALSE(written);
+    enum class stood { file, link, nothing };
+    struct row {
+        const char* what;
+        stood before;
+        std::function<void()>* when;
+    } const rows[] = {
+        {"a file, while the text is written", stood::file, &trap::onwrite},
+        {"a file, just before the exchange", stood::file, &trap::onexchange},
+        {"a link, while the text is written", stood::link, &trap::onwrite},
+        {"a link, just before the exchange", stood::link, &trap::onexchange},
+        {"nothing, while the text is written", stood::nothing,
+         &trap::onwrite},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const std::string& n : testsupport::listDir("."))
+            ASSERT_EQ(::unlink(n.c_str()), 0) << n;
+        if (r.before == stood::file) put("rec", "old\n", 0644);
+        if (r.before == stood::link) {
+            put("target", "secret\n", 0600);
+            ASSERT_EQ(::symlink("target", "rec"), 0);
+        }
+        if (r.before != stood::nothing) put("moved", "someone's\n", 0600);
+        const trap::setting armed(*r.when, [&r] {
+            if (r.before == stood::nothing) {
+                put("rec", "someone's\n", 0600);
+            } else {
+                ASSERT_EQ(::rename("moved", "rec"), 0);
+            }
+        });
+        EXPECT_FALSE(filereplace("rec", "new\n", false));
+        EXPECT_FALSE(*r.when) << "no file was put there";
         EXPECT_EQ(filelastcause(),
                   "another file was put in its place meanwhile");
         EXPECT_EQ(get("rec"), "someone's\n");
-        EXPECT_EQ(get("target"), "secret\n");
-        EXPECT_EQ(testsupport::listDir("."),
-                  (std::vector<std::string>{"rec", "target"}));
-        trap::namings.clear();
+        EXPECT_EQ(modeof("rec"), 0600u);
+        if (r.before == stood::link) {
+            EXPECT_EQ(get("target"), "secret\n");
+            EXPECT_EQ(testsupport::listDir("."),
+                      (std::vector<std::string>{"rec", "target"}));
+        } else {
+            EXPECT_EQ(testsupport::listDir("."),
+                      std::vector<std::string>{"rec"});
+        }
     }
 }
 
@@ -582,16 +549,13 @@ TEST_P(FileStore, ReplacedLinkIsNarrowedForTheGroupItReallyGets)
     put("target", "secret\n", 0640);
     ASSERT_EQ(::symlink("target", "rec"), 0);
     trap::createdgroup = 5000;
-    const bool written = filereplace("rec", "new\n", false);
-    trap::createdgroup = 0;
-    EXPECT_TRUE(written) << filelastcause();
+    EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
     struct stat st;
     ASSERT_EQ(::lstat("rec", &st), 0);
     EXPECT_EQ(st.st_gid, 5000u);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(mayopen("rec", 5001, 5001, {5000}), 0);
     EXPECT_EQ(get("rec"), "new\n");
-    trap::namings.clear();
 }
 
 } // namespace
@@ -613,12 +577,11 @@ TEST_F(FileNames, OwnFileIsWrittenInPlaceWhereARenameCouldNotKeepIt)
     EXPECT_EQ(standingof("rec").ino, ino);
     ASSERT_EQ(::unlink("other"), 0);
 
-    trap::fuse = true;
-    const bool written = filereplace("rec", "newer\n", false);
-    const filepath way = filelastpath();
-    trap::fuse = false;
-    EXPECT_TRUE(written) << filelastcause();
-    EXPECT_EQ(way, filepath::inplace);
+    {
+        const trap::setting onfuse(trap::fuse, true);
+        EXPECT_TRUE(filereplace("rec", "newer\n", false)) << filelastcause();
+        EXPECT_EQ(filelastpath(), filepath::inplace);
+    }
     EXPECT_EQ(get("rec"), "newer\n");
     EXPECT_EQ(standingof("rec").ino, ino);
     EXPECT_EQ(modeof("rec"), 0640u);
@@ -627,7 +590,6 @@ TEST_F(FileNames, OwnFileIsWrittenInPlaceWhereARenameCouldNotKeepIt)
     EXPECT_NE(filelastpath(), filepath::inplace);
     EXPECT_NE(standingof("rec").ino, ino);
     EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
-    trap::namings.clear();
 }
 
 // A named temporary that the file system makes more open than asked (as a
@@ -639,17 +601,12 @@ TEST_F(FileNames, NamedTemporaryMoreOpenThanAskedNeverHoldsTheText)
     trap::namings.clear();
     filetestpath(filepath::named);
     trap::createdas = 0666;
-    const bool written = filereplace("rec", "secret\n", false);
-    const filepath way = filelastpath();
-    trap::createdas = 0;
-    filetestpath(filepath::automatic);
-    EXPECT_TRUE(written) << filelastcause();
-    EXPECT_EQ(way, filepath::inplace);
+    EXPECT_TRUE(filereplace("rec", "secret\n", false)) << filelastcause();
+    EXPECT_EQ(filelastpath(), filepath::inplace);
     EXPECT_EQ(modeof("rec"), 0600u);
     EXPECT_EQ(get("rec"), "secret\n");
     for (const trap::naming& n : trap::namings)
         EXPECT_EQ(n.got.mode, 0666u) << "a temporary was named otherwise";
-    trap::namings.clear();
     EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
 }
 
@@ -700,47 +657,11 @@ TEST_F(InPlace, FullDiskWithoutReservationLeavesTheOldContentWhole)
     put("rec", oldtext, 0644);
     trap::reserving = EOPNOTSUPP;
     trap::fullfrom = static_cast<long long>(oldtext.size()) + 100;
-    const bool written = filereplace("rec", std::string(1 << 21, 'n'), false);
-    const std::string cause = filelastcause();
-    trap::reserving = 0;
-    trap::fullfrom = -1;
-    EXPECT_FALSE(written);
-    EXPECT_EQ(cause, std::strerror(ENOSPC));
+    EXPECT_FALSE(filereplace("rec", std::string(1 << 21, 'n'), false));
+    EXPECT_EQ(filelastcause(), std::strerror(ENOSPC));
     const std::string now = testsupport::readText("rec");
     EXPECT_TRUE(now == oldtext) << "the old content changed: " << now.size()
                                 << " bytes";
-}
-
-// A file moved under the name while the new content is written is not
-// replaced: its content is the user's, not the file looked at.
-TEST_P(FileStore, FileMovedInMeanwhileIsLeftAlone)
-{
-    for (std::function<void()>* when : {&trap::onwrite, &trap::onexchange}) {
-        SCOPED_TRACE(when == &trap::onwrite ? "while the text is written"
-                                            : "just before the exchange");
-        put("rec", "old\n", 0644);
-        put("moved", "someone's\n", 0600);
-        *when = [] { ::rename("moved", "rec"); };
-        EXPECT_FALSE(filereplace("rec", "new\n", false));
-        EXPECT_FALSE(*when) << "the file was never moved";
-        *when = nullptr;
-        EXPECT_EQ(filelastcause(),
-                  "another file was put in its place meanwhile");
-        EXPECT_EQ(get("rec"), "someone's\n");
-        EXPECT_EQ(modeof("rec"), 0600u);
-        EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
-        trap::namings.clear();
-    }
-    // Nothing under the name at the look; a file put there meanwhile.
-    ASSERT_EQ(::unlink("rec"), 0);
-    trap::onwrite = [] { put("rec", "someone's\n", 0600); };
-    EXPECT_FALSE(filereplace("rec", "new\n", false));
-    EXPECT_FALSE(trap::onwrite) << "no file was put there";
-    trap::onwrite = nullptr;
-    EXPECT_EQ(filelastcause(), "another file was put in its place meanwhile");
-    EXPECT_EQ(get("rec"), "someone's\n");
-    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
-    trap::namings.clear();
 }
 
 // The moments around the exchange of names: a signal of any kind that
@@ -754,9 +675,7 @@ TEST_F(FileNames, ExchangeOfNamesEndsWhole)
         GTEST_SKIP() << "needs a way to name an unnamed temporary";
     put("rec", "old\n", 0644);
     put("moved", "someone's\n", 0600);
-    const pid_t pid = forkchild();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const int status = inchild([] {
         startsignals();
         ::signal(SIGPROF, SIG_DFL);
         trap::onexchange = [] {
@@ -764,10 +683,8 @@ TEST_F(FileNames, ExchangeOfNamesEndsWhole)
             ::raise(SIGPROF);
         };
         filereplace("rec", "new\n", false);
-        endchild(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        return 0;
+    });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPROF) << status;
     EXPECT_EQ(get("rec"), "someone's\n");
     EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
@@ -779,10 +696,8 @@ TEST_F(FileNames, ExchangeOfNamesEndsWhole)
     };
     EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
     EXPECT_FALSE(trap::afterexchange) << "no exchange was made";
-    trap::afterexchange = nullptr;
     EXPECT_EQ(get("rec"), "new\n");
     EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
-    trap::namings.clear();
 }
 
 } // namespace

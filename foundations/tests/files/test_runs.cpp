@@ -8,18 +8,8 @@
 
 namespace {
 
-class Runs : public ::testing::Test, protected TestFolder {
+class Runs : public FileNames {
 protected:
-    void SetUp() override { enter(); }
-    void TearDown() override
-    {
-        trap::protectedhardlinks = -1;
-        trap::exchangefails = 0;
-        trap::exchanges = 0;
-        trap::onexchange = nullptr;
-        leave();
-    }
-
     // The names in the folder that hold a temporary of the module.
     static int temporaries(const char* folder = ".")
     {
@@ -71,38 +61,41 @@ TEST_F(Runs, EachWriteWholeTheLastStandsNothingLeftBehind)
         put(rec.c_str(), texts[0], 0666);
         ASSERT_EQ(::chmod(rec.c_str(), 0666), 0);
         filetestpath(r.way);
-        std::vector<pid_t> kids;
-        for (int w = 0; w <= r.writers; ++w) {
-            const pid_t pid = forkchild();
-            ASSERT_GE(pid, 0);
-            if (pid != 0) {
-                kids.push_back(pid);
-                continue;
-            }
-            if (r.asuser && !testsupport::dropToUnprivileged()) ::_exit(3);
+        std::optional<identity> as;
+        if (r.asuser) as = unprivileged;
+        // Each writer writes its text over and over while the reader reads.
+        auto writes = [&](int w) {
+            int bad = 0;
+            rewrites(rec.c_str(), {texts[w]}, rounds, [&bad](bool done) {
+                if (done) return;
+                std::fprintf(stderr, "not written: %s\n",
+                             filelastcause().c_str());
+                ++bad;
+            });
+            return bad == 0 ? 0 : 1;
+        };
+        auto reads = [&] {
             int bad = 0;
             for (int k = 0; k < rounds; ++k) {
-                if (w < r.writers) {
-                    if (!filereplace(rec.c_str(), texts[w], false)) {
-                        std::fprintf(stderr, "not written: %s\n",
-                                     filelastcause().c_str());
-                        ++bad;
-                    }
-                    continue;
-                }
                 std::string got;
                 const fileread res = filereadall(rec.c_str(), got, 1 << 16);
                 bool known = false;
                 for (const std::string& t : texts) known = known || got == t;
                 if (res != fileread::read || !known) ++bad;
             }
-            endchild(bad == 0 ? 0 : 1);
+            return bad == 0 ? 0 : 1;
+        };
+        std::vector<pid_t> kids;
+        for (int w = 0; w <= r.writers; ++w) {
+            const pid_t pid = startchild(
+                [&] { return w < r.writers ? writes(w) : reads(); }, as);
+            ASSERT_GE(pid, 0);
+            kids.push_back(pid);
         }
         filetestpath(filepath::automatic);
         for (size_t i = 0; i < kids.size(); ++i) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(kids[i], &status, 0), kids[i]);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            const int status = waitchild(kids[i]);
+            EXPECT_EQ(exitcode(status), 0)
                 << (i < static_cast<size_t>(r.writers) ? "writer " : "reader ")
                 << i << ": status " << status;
         }
@@ -132,7 +125,7 @@ TEST_F(Runs, LockKeptByAnotherRefusesWithItsCause)
     // Another open file description, as another process's.
     ASSERT_EQ(::flock(folder, LOCK_EX), 0);
     EXPECT_FALSE(filereplace("rec", "new\n", false));
-    EXPECT_EQ(filelastcause(), "another program keeps its folder locked");
+    EXPECT_EQ(filelastcause(), "another process keeps its folder locked");
     EXPECT_FALSE(filecreatenew("other", "new\n", false));
     EXPECT_FALSE(fileremove("rec"));
     EXPECT_EQ(get("rec"), "old\n");
@@ -144,10 +137,10 @@ TEST_F(Runs, LockKeptByAnotherRefusesWithItsCause)
     ASSERT_GE(file, 0);
     ASSERT_EQ(::flock(file, LOCK_EX), 0);
     EXPECT_EQ(filereadall("rec", text, 100), fileread::unreadable);
-    EXPECT_EQ(filelastcause(), "another program keeps it locked");
+    EXPECT_EQ(filelastcause(), "another process keeps it locked");
     filetestpath(filepath::inplace);
     EXPECT_FALSE(filereplace("rec", "new\n", false));
-    EXPECT_EQ(filelastcause(), "another program keeps it locked");
+    EXPECT_EQ(filelastcause(), "another process keeps it locked");
     filetestpath(filepath::automatic);
     ::close(file);
     EXPECT_EQ(get("rec"), "old\n");
@@ -211,26 +204,20 @@ TEST_F(Runs, FurtherHardLinkLaidByOthersIsNeverWrittenThrough)
         ASSERT_EQ(::chown(sub.c_str(), folderowner, folderowner), 0);
         ASSERT_EQ(::chmod(sub.c_str(), r.folder), 0);
         const ino_t before = inodeof(rec.c_str());
-        trap::protectedhardlinks = r.level;
-        trap::protectedregular = 0;
-        const pid_t pid = forkchild();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // The user is in the file's group (root's), which may write the
-            // group-writable ones.
-            const gid_t groups[] = {0};
-            if (asuser && (::setgroups(1, groups) != 0 ||
-                           ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
-                ::_exit(3);
-            const bool ok = filereplace(rec.c_str(), "new\n", false);
-            if (!ok) std::fprintf(stderr, "%s\n", filelastcause().c_str());
-            endchild(ok ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        trap::protectedhardlinks = -1;
-        trap::protectedregular = -1;
-        ASSERT_TRUE(WIFEXITED(status));
+        // The user is in the file's group (root's), which may write the
+        // group-writable ones.
+        std::optional<identity> as;
+        if (asuser) as = identity{nobody, nobody, {0}};
+        const int status = inchild(
+            [&] {
+                trap::protectedhardlinks = r.level;
+                trap::protectedregular = 0;
+                const bool ok = filereplace(rec.c_str(), "new\n", false);
+                if (!ok) std::fprintf(stderr, "%s\n", filelastcause().c_str());
+                return ok ? 0 : 1;
+            },
+            as);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), r.want == end::refused ? 1 : 0);
         switch (r.want) {
         case end::inplace:
@@ -339,10 +326,10 @@ TEST_F(Runs, PlainRenameKeepsWhatWasPutInItsPlace)
         put("rec", "one\n", 0644);
         // After the last look, just before what stands there is held.
         bool fired = false;
-        trap::onlink = [&] {
+        const trap::setting armed(trap::onlink, [&] {
             fired = true;
             r.act();
-        };
+        });
         EXPECT_EQ(filereplace("rec", "two\n", false), r.written)
             << filelastcause();
         EXPECT_TRUE(fired);
@@ -353,7 +340,6 @@ TEST_F(Runs, PlainRenameKeepsWhatWasPutInItsPlace)
         EXPECT_EQ(get("rec"), r.text);
         EXPECT_EQ(modeof("rec"), r.mode);
         EXPECT_EQ(temporaries(), 0);
-        trap::onlink = nullptr;
     }
     filetestnoexchange(false);
 }
@@ -372,13 +358,12 @@ TEST_F(Runs, OverlayFileCopiedUpAsItIsOpenedIsWritten)
                              "/u,workdir=" + dir + "/w";
     if (::mount("overlay", "m", "overlay", 0, opts.c_str()) != 0)
         GTEST_SKIP() << "no overlay here: " << std::strerror(errno);
+    trap::protectedhardlinks = 1;
     for (int noproc = 0; noproc < 2; ++noproc) {
         SCOPED_TRACE(noproc ? "without /proc" : "with /proc");
         filetestnoproc(noproc != 0);
         const std::string name = noproc ? "m/other" : "m/rec";
-        trap::protectedhardlinks = 1;
         EXPECT_TRUE(filereplace(name.c_str(), "new\n", false)) << filelastcause();
-        trap::protectedhardlinks = -1;
         filetestnoproc(false);
         EXPECT_EQ(get(name.c_str()), "new\n");
     }

@@ -5,53 +5,53 @@
 
 namespace {
 
-// SIGINT and SIGTERM while a file is being replaced: the process ends by
-// the signal, the file holds the old or the new text whole, and no
-// temporary file is left (the named one is removed by the handler). A large
-// text keeps the temporary file in existence most of the time.
-TEST_P(FileStore, SignalDuringReplaceLeavesNoTemporaryFile)
+// SIGINT and SIGTERM while a file is written again and again, renamed
+// into place or (in a folder without a write bit) written in place, the
+// old text and the new of different lengths: the process ends by the
+// signal, the file holds the one or the other whole, never a mix, and no
+// temporary file is left (the named one is removed by the handler). Large
+// texts keep a temporary file in existence most of the time. A write in
+// place makes no temporary: it is tried on one way only.
+TEST_P(FileStore, EndingSignalWhileWritingLeavesOneTextWhole)
 {
     const std::string oldtext(1 << 20, 'o');
-    const std::string newtext(1 << 20, 'n');
-    for (int round = 0; round < 8; ++round) {
-        const int sig = round % 2 ? SIGTERM : SIGINT;
-        put("f", oldtext, 0644);
-        const int status = killedwhilewriting("f", newtext, oldtext, sig,
-                                              1000 + 1700 * round);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), sig);
-        EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"})
-            << round;
-        const std::string now = get("f");
-        EXPECT_TRUE(now == oldtext || now == newtext) << round;
+    struct row {
+        const char* folder;
+        bool inplace;
+        size_t newsize;
+        useconds_t first, later; // the signal's delay in the first round,
+                                 // and how much longer in each later one
+    } const rows[] = {
+        {"renamed", false, 1 << 20, 1000, 1700},
+        {"inplace", true, 1 << 19, 500, 900},
+    };
+    for (const row& r : rows) {
+        if (r.inplace && GetParam() != filepath::automatic) continue;
+        SCOPED_TRACE(r.folder);
+        const std::string rec = std::string(r.folder) + "/rec";
+        const std::string newtext(r.newsize, 'n');
+        ASSERT_EQ(::mkdir(r.folder, 0755), 0);
+        put(rec.c_str(), oldtext, 0644);
+        if (r.inplace) {
+            ASSERT_EQ(::chmod(r.folder, 0555), 0);
+        }
+        for (int round = 0; round < 8; ++round) {
+            const int sig = round % 2 ? SIGTERM : SIGINT;
+            put(rec.c_str(), oldtext, 0644);
+            const int status = killedwhilewriting(
+                rec.c_str(), newtext, oldtext, sig, r.first + r.later * round);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_EQ(testsupport::listDir(r.folder),
+                      std::vector<std::string>{"rec"})
+                << round;
+            const std::string now = get(rec.c_str());
+            EXPECT_TRUE(now == oldtext || now == newtext)
+                << "round " << round << ": " << now.size() << " bytes";
+        }
+        ASSERT_EQ(::chmod(r.folder, 0755), 0);
     }
 }
-
-// The child of a signal test: the file module's signal settings as at the
-// start of a program (the signals' actions default, `ignored` ignored),
-// then the replacement of "f" with the trap set. Exit 0 when it was
-// replaced.
-void replacewithtrap(trap::moment when, int sig, int ignored = 0)
-{
-    const struct rlimit nocore = {0, 0};
-    ::setrlimit(RLIMIT_CORE, &nocore); // SIGQUIT leaves no core file
-    startsignals(ignored);
-    trap::when = when;
-    trap::sig = sig;
-    ::_exit(filereplace("f", "new\n", false) ? 0 : 1);
-}
-
-// The wait status of a child that ran replacewithtrap() (-1: none ran).
-int replacedwithtrap(trap::moment when, int sig, int ignored = 0)
-{
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid == 0) replacewithtrap(when, sig, ignored);
-    int status = -1;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return status;
-}
-
 
 // Every signal that ends a process, at each moment a temporary name stands
 // (just after it was made, just before it takes the file's place): the
@@ -69,7 +69,7 @@ TEST_P(FileStore, EndingSignalTakesThePendingTemporaryAlong)
                                       " moment " +
                                       std::to_string(static_cast<int>(when));
             put("f", "old\n", 0644);
-            const int status = replacedwithtrap(when, sig);
+            const int status = replacedwithtrap("f", "new\n", when, sig);
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
                 << where << ", status " << status;
             EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"})
@@ -82,7 +82,7 @@ TEST_P(FileStore, EndingSignalTakesThePendingTemporaryAlong)
     }
     put("f", "old\n", 0644);
     const int status =
-        replacedwithtrap(trap::moment::beforerename, SIGHUP, SIGHUP);
+        replacedwithtrap("f", "new\n", trap::moment::beforerename, SIGHUP, SIGHUP);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
     EXPECT_EQ(get("f"), "new\n");
@@ -94,7 +94,7 @@ TEST_P(FileStore, EndingSignalTakesThePendingTemporaryAlong)
 TEST_P(FileStore, SignalAfterANameClashLeavesTheOtherFileAlone)
 {
     put("f", "old\n", 0644);
-    const int status = replacedwithtrap(trap::moment::clash, SIGTERM);
+    const int status = replacedwithtrap("f", "new\n", trap::moment::clash, SIGTERM);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     const std::vector<std::string> names = testsupport::listDir(".");
     ASSERT_EQ(names.size(), 2u);
@@ -107,8 +107,9 @@ TEST_P(FileStore, SignalAfterANameClashLeavesTheOtherFileAlone)
 // Temporary files that a killed run left (SIGKILL between naming and rename)
 // are removed by the first write of their name in a later run once they are
 // clearly stale, and only they: regular files of this user under the exact
-// temporary pattern. Whatever a person might name a copy stays.
-TEST_P(FileStore, FirstWriteRemovesOnlyItsOwnStaleTemporaries)
+// temporary pattern. Whatever a person might name a copy stays. The sweep
+// comes before the write makes a temporary of its own, whatever the way.
+TEST_F(FileNames, FirstWriteRemovesOnlyItsOwnStaleTemporaries)
 {
     auto age = [](const std::string& name, time_t seconds) {
         struct timespec t[2];
@@ -117,9 +118,7 @@ TEST_P(FileStore, FirstWriteRemovesOnlyItsOwnStaleTemporaries)
         ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), t, AT_SYMLINK_NOFOLLOW),
                   0);
     };
-    // The sweep runs once per name and process: each way gets its names.
-    const std::string rec =
-        "rec" + std::to_string(static_cast<int>(GetParam())) + ".txt";
+    const std::string rec = "rec.txt";
     const std::string stale = rec + ".tmp-Ab3xZ9";
     put(stale.c_str(), "whole record\n", 0644);
     age(stale, 3600);
@@ -169,8 +168,7 @@ TEST_P(FileStore, FirstWriteRemovesOnlyItsOwnStaleTemporaries)
     }
 
     // The Delta-T file's creation sweeps its own name the same way.
-    const std::string dt =
-        "dt" + std::to_string(static_cast<int>(GetParam())) + ".txt";
+    const std::string dt = "dt.txt";
     const std::string dtstale = dt + ".tmp-Q1w2E3";
     const std::string dtcopy = dt + ".Q1w2E3";
     put(dtstale.c_str(), "whole table\n", 0644);

@@ -12,7 +12,7 @@ TEST_P(FileStore, CreatesOnlyWhereNothingStands)
     expectway(true);
     EXPECT_EQ(get("new"), "abc\n");
     EXPECT_EQ(modeof("new"), 0640u);
-    expectnamings(permsof("new"), false);
+    expectnamings(permsof("new"), ended::created);
 
     put("old", "kept", 0644);
     ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
@@ -75,8 +75,9 @@ TEST_P(FileStore, SymbolicLinkIsReplacedNotFollowed)
 }
 
 // A folder without a write bit takes no new file and loses none, but a
-// writable file in it is written in place, as a shell writes it.
-TEST_P(FileStore, FolderWithoutWriteBitIsWrittenOnlyInPlace)
+// writable file in it is written in place, as a shell writes it (no
+// temporary is made, whatever the way).
+TEST_F(FileNames, FolderWithoutWriteBitIsWrittenOnlyInPlace)
 {
     alsoasuser([] {
         put("f", "old\n", 0644);
@@ -98,7 +99,7 @@ TEST_P(FileStore, FolderWithoutWriteBitIsWrittenOnlyInPlace)
 // Removal follows the rules of replacement: a regular file that may be
 // replaced goes, a symbolic link goes without its target, anything else
 // stays and the removal fails.
-TEST_P(FileStore, RemoveTakesOnlyWhatItCouldReplace)
+TEST_F(FileNames, RemoveTakesOnlyWhatItCouldReplace)
 {
     alsoasuser([] {
         put("target", "precious\n", 0600);
@@ -125,30 +126,70 @@ TEST_P(FileStore, RemoveTakesOnlyWhatItCouldReplace)
     });
 }
 
-// A write past the file-size limit fails like any failed write: the process
-// goes on (SIGXFSZ does not end it), the old file stays whole, and no
-// temporary file is left.
+// A write past the file-size limit fails like any failed write, with the
+// system's cause: the process goes on (SIGXFSZ does not end it, whether or
+// not the module's signal settings were made), the old file stays whole,
+// and no temporary file is left. In a folder without a write bit the file
+// is refused before its first byte is written in place (a write in place
+// makes no temporary: it is tried on one way only), and written in place
+// within the limit.
 TEST_P(FileStore, FileSizeLimitFailsTheWriteOnly)
 {
-    put("f", "old\n", 0644);
-    pid_t pid = forkchild();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        struct rlimit lim = {64, 64};
-        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(3);
-        const std::string big(1000, 'n');
-        bool written = filereplace("f", big, false) ||
-                       filereplace("g", big, false) ||
-                       filecreatenew("h", big, false);
-        endchild(written ? 1 : 0);
+    struct row {
+        const char* folder;
+        bool inplace;
+        bool signalsset; // the module's signal settings made
+        rlim_t limit;
+        std::string oldtext;
+        size_t newsize;
+    } const rows[] = {
+        {"renamed", false, false, 64, "old\n", 1000},
+        {"inplace", true, true, 4096, std::string(1 << 20, 'o'), 8192},
+    };
+    for (const row& r : rows) {
+        if (r.inplace && GetParam() != filepath::automatic) continue;
+        SCOPED_TRACE(r.folder);
+        const std::string in = std::string(r.folder) + "/";
+        const std::string rec = in + "rec", missing = in + "missing",
+                          fresh = in + "new";
+        ASSERT_EQ(::mkdir(r.folder, 0755), 0);
+        put(rec.c_str(), r.oldtext, 0644);
+        if (r.inplace) {
+            ASSERT_EQ(::chmod(r.folder, 0555), 0);
+        }
+        const int status = inchild([&] {
+            const struct rlimit lim = {r.limit, r.limit};
+            if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return notready;
+            if (r.signalsset) filesignals();
+            const std::string big(r.newsize, 'n');
+            const std::string toobig = std::strerror(EFBIG);
+            int wrong = 0;
+            if (filereplace(rec.c_str(), big, false) ||
+                filelastcause() != toobig)
+                wrong |= 1;
+            if (!r.inplace && (filereplace(missing.c_str(), big, false) ||
+                               filelastcause() != toobig))
+                wrong |= 2;
+            if (!r.inplace && (filecreatenew(fresh.c_str(), big, false) ||
+                               filelastcause() != toobig))
+                wrong |= 4;
+            return wrong;
+        });
+        EXPECT_EQ(exitcode(status), 0)
+            << status << " (exit 1: the file written or another cause, 2: "
+            << "the missing name, 4: the new file; " << leftopen
+            << ": a descriptor left open)";
+        EXPECT_TRUE(get(rec.c_str()) == r.oldtext) << "the old content changed";
+        EXPECT_EQ(testsupport::listDir(r.folder),
+                  std::vector<std::string>{"rec"});
+        // Within the limit it is written, shorter than before.
+        EXPECT_TRUE(filereplace(rec.c_str(), "new\n", true)) << filelastcause();
+        if (r.inplace) {
+            EXPECT_EQ(filelastpath(), filepath::inplace);
+        }
+        EXPECT_EQ(get(rec.c_str()), "new\n");
+        ASSERT_EQ(::chmod(r.folder, 0755), 0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << status << " (exit 1: written, " << leftopen
-        << ": a descriptor left open)";
-    EXPECT_EQ(get("f"), "old\n");
-    EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"f"});
 }
 
 // Each refusal names its cause: the system's text for a system error, the
