@@ -87,6 +87,8 @@ inline int groupchange = 0;
 inline int ownerchange = 0;
 // A FUSE file system under every file looked at (fstatfs says so).
 inline bool fuse = false;
+// Likewise any file system by its magic number (0: as the system says).
+inline unsigned long fsmagic = 0;
 // The answer to every reservation of space (fallocate; 0: as the system
 // does), and a full disk from the byte `fullfrom` on (-1: none) for every
 // positioned write, as a file system without fallocate answers when full.
@@ -238,6 +240,7 @@ inline void reset()
     aclchange = aclread = aclfdread = 0;
     modechange = groupchange = ownerchange = 0;
     fuse = false;
+    fsmagic = 0;
     reserving = 0;
     fullfrom = -1;
     createdas = 0;

@@ -451,7 +451,7 @@ TEST_F(FileNames, ProtectedFileInAStickyFolderIsRefusedAsByTheShell)
         const char* what;
         uid_t owner;  // of the file
         bool byroot;  // else `writer` writes
-        int level;    // fs.protected_regular
+        int level;    // fs.protected_regular (-2: cannot be read)
         bool written;
     } const rows[] = {
         {"another user's, protected", stranger, false, 1, false},
@@ -459,6 +459,8 @@ TEST_F(FileNames, ProtectedFileInAStickyFolderIsRefusedAsByTheShell)
         {"another user's, unprotected", stranger, false, 0, true},
         {"the folder owner's, protected", 0, false, 2, true},
         {"the writer's own, protected", writer, false, 2, true},
+        // Where the setting cannot be read, it is taken as set.
+        {"another user's, without /proc", stranger, false, -2, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -468,7 +470,10 @@ TEST_F(FileNames, ProtectedFileInAStickyFolderIsRefusedAsByTheShell)
         if (!r.byroot) as = identity{writer, writer, {}};
         const int status = inchild(
             [&r] {
-                trap::protectedregular = r.level;
+                if (r.level == -2)
+                    filetestnoproc(true);
+                else
+                    trap::protectedregular = r.level;
                 if (::chdir("shared") != 0) return notready;
                 const bool written = filereplace("rec", "new\n", false);
                 const std::string cause = filelastcause();
@@ -563,9 +568,9 @@ TEST_P(FileStore, ReplacedLinkIsNarrowedForTheGroupItReallyGets)
 namespace {
 
 // The user's own file where a rename would part it from its other names or
-// could not keep what the file system stores (FUSE may show owners, modes
-// and ACLs other than it stores): written in place, every name of it
-// holding the new text.
+// could not keep what the file system stores (FUSE, NFS, SMB/CIFS and 9p
+// may show owners, modes and ACLs other than they store): written in place,
+// every name of it holding the new text.
 TEST_F(FileNames, OwnFileIsWrittenInPlaceWhereARenameCouldNotKeepIt)
 {
     put("rec", "old\n", 0640);
@@ -583,6 +588,15 @@ TEST_F(FileNames, OwnFileIsWrittenInPlaceWhereARenameCouldNotKeepIt)
         EXPECT_EQ(filelastpath(), filepath::inplace);
     }
     EXPECT_EQ(get("rec"), "newer\n");
+    // NFS, SMB/CIFS and 9p keep permissions a POSIX ACL need not show.
+    for (unsigned long magic : {0x6969ul, 0x517Bul, 0xFF534D42ul, 0xFE534D42ul,
+                                0x01021997ul}) {
+        SCOPED_TRACE(magic);
+        const trap::setting onnetwork(trap::fsmagic, magic);
+        EXPECT_TRUE(filereplace("rec", std::to_string(magic) + "\n", false))
+            << filelastcause();
+        EXPECT_EQ(filelastpath(), filepath::inplace);
+    }
     EXPECT_EQ(standingof("rec").ino, ino);
     EXPECT_EQ(modeof("rec"), 0640u);
     // Elsewhere a new file again.

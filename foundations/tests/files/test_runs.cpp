@@ -370,4 +370,53 @@ TEST_F(Runs, OverlayFileCopiedUpAsItIsOpenedIsWritten)
     EXPECT_EQ(::umount("m"), 0);
 }
 
+namespace lease {
+volatile std::sig_atomic_t broken = 0;
+extern "C" void onbreak(int) { broken = 1; }
+} // namespace lease
+
+// A file whose read lease another process holds: a write in place waits
+// until the holder gives it up, without /proc as with it, where the open by
+// name must not block on a FIFO.
+TEST_F(Runs, LeaseHeldByAnotherIsWaitedForWithoutProc)
+{
+    put("rec", "old\n", 0644);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = startchild([&ready] {
+        struct sigaction sa {};
+        sa.sa_handler = lease::onbreak;
+        ::sigaction(SIGIO, &sa, nullptr);
+        const int fd = ::open("rec", O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+        const char word = held ? 'y' : 'n';
+        static_cast<void>(::write(ready[1], &word, 1));
+        if (!held) {
+            if (fd >= 0) ::close(fd);
+            return 2;
+        }
+        // Holds it a moment after the break is asked for, then lets go.
+        for (int i = 0; i < 500 && !lease::broken; ++i) ::usleep(10000);
+        ::usleep(200000);
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        ::close(fd);
+        return lease::broken ? 0 : 1;
+    });
+    ::close(ready[1]);
+    char word = 0;
+    ASSERT_EQ(::read(ready[0], &word, 1), 1);
+    ::close(ready[0]);
+    if (word != 'y') {
+        waitchild(holder);
+        GTEST_SKIP() << "this file system takes no lease";
+    }
+    filetestnoproc(true);
+    filetestpath(filepath::inplace);
+    EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
+    filetestpath(filepath::automatic);
+    filetestnoproc(false);
+    EXPECT_EQ(exitcode(waitchild(holder)), 0);
+    EXPECT_EQ(get("rec"), "new\n");
+}
+
 } // namespace

@@ -227,6 +227,8 @@ extern "C" int fstatfs(int fd, struct statfs* buf) noexcept
 {
     const int res = static_cast<int>(::syscall(SYS_fstatfs, fd, buf));
     if (res == 0 && trap::fuse) buf->f_type = 0x65735546;
+    if (res == 0 && trap::fsmagic != 0)
+        buf->f_type = static_cast<decltype(buf->f_type)>(trap::fsmagic);
     return res;
 }
 
