@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -86,10 +87,14 @@ struct pathfd {
     pathfd& operator=(const pathfd&) = delete;
     void reset();
     void foundin(int folder, const std::string& name);
+    // A name in its folder as a path, for the steps that only take one
+    // (an ACL read where /proc is missing).
+    std::string pathof(const std::string& name) const;
     int fd = -1;
     struct stat st {};
     int dir = -1;
     std::string part;
+    std::string folder; // the folder part of the name as it was given
 };
 
 extern bool forcednoproc; // tests: as on a system without /proc
@@ -98,8 +103,15 @@ extern bool forcednoproc; // tests: as on a system without /proc
 // (`res` the result of the call through it): /proc is missing.
 bool noproc(int res);
 
-// What stands under `name` itself, a symbolic link not followed.
+// What stands under `name` itself, a symbolic link not followed: the
+// folder part of the name is opened (as it is given), and the last part
+// looked at in it. Where nothing stands there (ENOENT), `p` keeps the
+// folder and the last part, so that a file can be made there.
 cause lookat(const char* name, pathfd& p);
+// Opens the folder of `name` into `p` without looking in it yet.
+cause openfolder(const char* name, pathfd& p);
+// Looks at what stands under `p.part` in `p.dir` now (ENOENT: nothing).
+cause lookhere(pathfd& p);
 // What `name` leads to, through the trusted links only (see names.cpp).
 cause lookfollowing(const char* name, pathfd& p);
 // A symbolic link of the effective user or of root.
@@ -111,8 +123,8 @@ bool trustedlink(const struct stat& st);
 cause openlooked(pathfd& p, int how, int& fd);
 // May the existing regular file `p` be written, replaced or removed.
 cause maywrite(const pathfd& p);
-// May the folder `folder` receive new files.
-cause folderwritable(const std::string& folder);
+// May the folder `dir` receive new files.
+cause folderwritable(int dir);
 
 // ---------------------------------------------------------------------------
 // Permissions (permissions.cpp)
@@ -159,9 +171,11 @@ struct permissions {
     bool operator!=(const permissions& o) const { return !(*this == o); }
 };
 
-// The permissions of the regular file `p` looked at under `name`, read
+// The permissions of the regular file `p` looked at under `name` in its
+// folder, read
 // without opening it.
-cause readpermissions(const pathfd& p, const char* name, permissions& out);
+cause readpermissions(const pathfd& p, const std::string& name,
+                      permissions& out);
 // The permissions of the open file `fd`.
 cause readpermissions(int fd, permissions& out);
 // Gives the open file `fd` the permissions `want`: owner and group, then
@@ -175,16 +189,16 @@ cause givemode(int fd, const permissions& want);
 
 // The mode a new file is created with: 0666, as any program's.
 const mode_t newfilemode = 0666;
-// Gives the new unnamed file `fd` the creation mode `mode` less the umask,
-// where its folder has no default ACL (older kernels leave the umask out);
+// Gives the new unnamed file `fd` in the folder of `p` the creation mode
+// `mode` less the umask, where that folder has no default ACL (older kernels leave the umask out);
 // where the folder's default ACL cannot be read, no more than both.
-cause giveumask(int fd, const std::string& folder, mode_t mode);
+cause giveumask(int fd, const pathfd& p, mode_t mode);
 // The creation mode of the regular file that replaces the symbolic link
-// `name` in `folder`: 0666, less whatever would open it to someone other
-// than the writer more than the file the link leads to; and the bits a new
+// `name` in the folder of `p`: 0666, less whatever would open it to someone
+// other than the writer more than the file the link leads to; and the bits a new
 // file owned by `uid` and `gid` (with named ACL entries where `named`), as
 // the file system made it, may have there.
-mode_t linkreplacementmode(const char* name, const std::string& folder);
+mode_t linkreplacementmode(const char* name, const pathfd& p);
 mode_t linkkeep(const char* name, uid_t uid, gid_t gid, bool named);
 // The access ACL of the open file `fd` (none where it has none).
 cause readacl(int fd, acl& out);
@@ -247,24 +261,27 @@ struct tempfile {
     bool unnamed = false; // made without a name (O_TMPFILE)
     std::string name;     // its temporary name while it has one (pending)
     int slot = -1;        // where the signal handler finds the name
+    int dir = AT_FDCWD;   // the folder it is in (not owned)
 };
 
 // A temporary name beside `name`: name.tmp-XXXXXX with six letters or
 // digits.
 std::string tempname(const std::string& name);
-void sweepstray(const std::string& name);
-cause openunnamed(const std::string& target, mode_t mode, tempfile& t);
-cause opennamed(const std::string& target, mode_t mode, tempfile& t);
+// In the folder of the file `p` describes, beside its name `p.part`.
+void sweepstray(const pathfd& p);
+cause openunnamed(const pathfd& p, mode_t mode, tempfile& t);
+cause opennamed(const pathfd& p, mode_t mode, tempfile& t);
 cause writeall(int fd, const std::string& text);
 cause closetemp(tempfile& t);
 // The temporary name is no longer pending, and stays (renamed, or holding
 // what must not be removed).
 void keepname(tempfile& t);
 void droptemp(tempfile& t);
-cause nameunnamed(tempfile& t, const char* name);
-cause tempnameunnamed(tempfile& t, const char* name);
-cause renametemp(tempfile& t, const char* name);
-cause placenamednew(tempfile& t, const char* name);
+// Names in the temporary's own folder.
+cause nameunnamed(tempfile& t, const std::string& name);
+cause tempnameunnamed(tempfile& t, const std::string& name);
+cause renametemp(tempfile& t, const std::string& name);
+cause placenamednew(tempfile& t, const std::string& name);
 
 // ---------------------------------------------------------------------------
 // Locks (locks.cpp)
@@ -286,7 +303,8 @@ public:
     ~foldlock();
     foldlock(const foldlock&) = delete;
     foldlock& operator=(const foldlock&) = delete;
-    cause take(const std::string& folder);
+    // The folder `dir` (opened O_PATH), opened for reading to lock it.
+    cause take(int dir);
     bool held() const { return held_; }
 
 private:

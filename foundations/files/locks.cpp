@@ -57,9 +57,9 @@ foldlock::~foldlock()
     if (fd_ >= 0) ::close(fd_); // closing lets the lock go
 }
 
-cause foldlock::take(const std::string& folder)
+cause foldlock::take(int dir)
 {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A folder the run may not read (or that is gone) is not locked; the
     // step itself meets what the system says of it.
     if (fd_ < 0) return done();

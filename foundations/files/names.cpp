@@ -59,6 +59,13 @@ void pathfd::reset()
     if (dir >= 0) ::close(dir);
     fd = dir = -1;
     part.clear();
+    folder.clear();
+}
+
+std::string pathfd::pathof(const std::string& name) const
+{
+    if (folder.empty() || folder == ".") return name;
+    return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // Records that the file was found under `name` in the folder `folder`,
@@ -128,19 +135,34 @@ bool nextpart(std::string& rest, std::string& part)
 
 } // namespace
 
-cause lookat(const char* name, pathfd& p)
+cause openfolder(const char* name, pathfd& p)
 {
     p.reset();
     std::string last;
     const int folder = openfolderof(name, last);
     if (folder < 0) return lasterror();
-    const cause c = lookin(folder, last, p);
-    if (c.failed()) {
-        ::close(folder);
-        return c;
-    }
     p.foundin(folder, last);
+    p.folder = folderof(name);
     return done();
+}
+
+cause lookhere(pathfd& p)
+{
+    if (p.fd >= 0) ::close(p.fd);
+    p.fd = ::openat(p.dir, p.part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (p.fd >= 0 && ::fstat(p.fd, &p.st) == 0) return done();
+    const cause c = lasterror();
+    if (p.fd >= 0) ::close(p.fd);
+    p.fd = -1;
+    return c;
+}
+
+cause lookat(const char* name, pathfd& p)
+{
+    cause c = openfolder(name, p);
+    if (!c.failed()) c = lookhere(p);
+    if (c.failed() && !c.is(ENOENT)) p.reset();
+    return c;
 }
 
 bool trustedlink(const struct stat& st)
@@ -322,16 +344,15 @@ cause maywrite(const pathfd& p)
 
 // Its mode has a write bit and the system grants writing and searching it
 // to the effective user and groups.
-cause folderwritable(const std::string& folder)
+cause folderwritable(int dir)
 {
     struct stat st;
-    if (::stat(folder.c_str(), &st) != 0) return lasterror();
+    if (::fstat(dir, &st) != 0) return lasterror();
     if (!S_ISDIR(st.st_mode)) return syserror(ENOTDIR);
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return syserror(EACCES);
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0
-               ? done()
-               : lasterror();
+    return ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0 ? done()
+                                                              : lasterror();
 }
 
 } // namespace files

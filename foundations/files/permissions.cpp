@@ -93,8 +93,20 @@ cause readaclwith(Get get, acl& out)
 }
 
 
-cause readdefaultacl(const std::string& folder, acl& out)
+// The default ACL of the folder `p.dir`: through its entry under /proc, or
+// where /proc is missing by the folder's name as it was given.
+cause readdefaultacl(const pathfd& p, acl& out)
 {
+    if (!forcednoproc) {
+        const procpath proc(p.dir);
+        const cause c = readaclwith(
+            [&proc](void* buf, size_t size) {
+                return ::getxattr(proc.text, defaultaclname, buf, size);
+            },
+            out);
+        if (!c.is(ENOENT)) return c; // ENOENT: /proc is missing
+    }
+    const std::string folder = p.folder.empty() ? "." : p.folder;
     return readaclwith(
         [&folder](void* buf, size_t size) {
             return ::getxattr(folder.c_str(), defaultaclname, buf, size);
@@ -161,7 +173,8 @@ cause readpermissions(int fd, permissions& out)
 // Reading an ACL takes no permission on the file: it is read through the
 // file's entry under /proc, or where /proc is missing by its name, no link
 // followed, and only while the name still leads to that file.
-cause readpermissions(const pathfd& p, const char* name, permissions& out)
+cause readpermissions(const pathfd& p, const std::string& name,
+                      permissions& out)
 {
     struct stat st;
     if (::fstat(p.fd, &st) != 0) return lasterror();
@@ -175,13 +188,16 @@ cause readpermissions(const pathfd& p, const char* name, permissions& out)
             out.acl);
         if (!c.is(ENOENT)) return c; // ENOENT: /proc is missing
     }
+    const std::string path = p.pathof(name);
     cause c = readaclwith(
-        [name](void* buf, size_t size) {
-            return ::lgetxattr(name, accessaclname, buf, size);
+        [&path](void* buf, size_t size) {
+            return ::lgetxattr(path.c_str(), accessaclname, buf, size);
         },
         out.acl);
     struct stat now;
-    if (!c.failed() && (::lstat(name, &now) != 0 || !samefile(now, st)))
+    if (!c.failed() &&
+        (::fstatat(p.dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+         !samefile(now, st)))
         c = refusal(changedwords);
     return c;
 }
@@ -236,10 +252,10 @@ cause givepermissions(int fd, const permissions& want)
 // where it grants nobody but the writer a bit that the mode would not: a
 // file system that refuses every change of mode then creates files as any
 // program would.
-cause giveumask(int fd, const std::string& folder, mode_t mode)
+cause giveumask(int fd, const pathfd& p, mode_t mode)
 {
     acl defaults;
-    const bool known = !readdefaultacl(folder, defaults).failed();
+    const bool known = !readdefaultacl(p, defaults).failed();
     if (known && !defaults.none()) return done();
     mode_t want = mode & ~currentumask();
     // A default ACL that cannot be read may have given the file its mode:
@@ -305,12 +321,11 @@ mode_t linkkeep(const char* name, uid_t uid, gid_t gid, bool named)
     return owner << 6 | group << 3 | others;
 }
 
-mode_t linkreplacementmode(const char* name, const std::string& folder)
+mode_t linkreplacementmode(const char* name, const pathfd& p)
 {
     struct stat f;
     acl dacl;
-    if (::stat(folder.c_str(), &f) != 0 ||
-        readdefaultacl(folder, dacl).failed())
+    if (::fstat(p.dir, &f) != 0 || readdefaultacl(p, dacl).failed())
         return newfilemode & S_IRWXU;
     // The new file's group: its folder's in a set-group-ID folder.
     const gid_t gid = (f.st_mode & S_ISGID) != 0 ? f.st_gid : ::getegid();

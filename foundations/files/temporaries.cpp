@@ -87,6 +87,7 @@ const int endsignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,
 // slots of fixed buffers, each marked in use by a flag set last. A run
 // holds one temporary at a time; the slots leave room for more.
 struct pendingslot {
+    int dir; // the folder the name is in
     char name[4096];
     dev_t dev;
     ino_t ino;
@@ -102,9 +103,10 @@ extern "C" void removepending(int sig)
     // (renamed into place) may by now be another process's.
     for (pendingslot& p : pendings) {
         struct stat st;
-        if (p.set && ::lstat(p.name, &st) == 0 && st.st_dev == p.dev &&
-            st.st_ino == p.ino)
-            ::unlink(p.name);
+        if (p.set &&
+            ::fstatat(p.dir, p.name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            st.st_dev == p.dev && st.st_ino == p.ino)
+            ::unlinkat(p.dir, p.name, 0);
     }
     // The handler was reset to the default action on entry: the signal now
     // ends the process as it would have without the handler.
@@ -200,25 +202,30 @@ bool istempof(const char* entry, const std::string& base)
 
 } // namespace
 
-// Once per name and process, before the first write of that name: regular
-// files of the effective user only, and only those older than `strayage`.
-void sweepstray(const std::string& name)
+// Once per name and process, before the first write of the name `p`
+// describes: regular files of the effective user only, and only those
+// older than `strayage`.
+void sweepstray(const pathfd& p)
 {
-    std::string folder = folderof(name);
-    std::string base = baseof(name);
     // Once per name and process: the program keeps its working folder.
-    if (!memory().swept.insert(name).second) return;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return;
+    if (!memory().swept.insert(p.pathof(p.part)).second) return;
+    const int fd = ::openat(p.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return;
+    }
     time_t now = std::time(nullptr);
     while (dirent* e = ::readdir(d)) {
-        if (!istempof(e->d_name, base)) continue;
-        std::string path = folder == "." ? e->d_name : folder + "/" + e->d_name;
+        if (!istempof(e->d_name, p.part)) continue;
         struct stat lst;
-        if (::lstat(path.c_str(), &lst) != 0 || !S_ISREG(lst.st_mode)) continue;
+        if (::fstatat(p.dir, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(lst.st_mode))
+            continue;
         if (lst.st_uid != ::geteuid() || now - lst.st_mtime < strayage)
             continue;
-        ::unlink(path.c_str());
+        ::unlinkat(p.dir, e->d_name, 0);
     }
     ::closedir(d);
 }
@@ -247,6 +254,7 @@ cause claimname(tempfile& t, const std::string& name, Make make)
     struct stat st;
     if (!c.failed() && ::fstat(t.fd, &st) != 0) c = lasterror(); // cannot be
     if (c.failed()) return c;
+    p.dir = t.dir;
     std::memcpy(p.name, name.c_str(), name.size() + 1);
     p.dev = st.st_dev;
     p.ino = st.st_ino;
@@ -269,22 +277,24 @@ void endname(tempfile& t, bool keep)
     }
     pendingslot& p = pendings[t.slot];
     struct stat st;
-    if (!keep && ::lstat(t.name.c_str(), &st) == 0 && st.st_dev == p.dev &&
-        st.st_ino == p.ino)
-        ::unlink(t.name.c_str());
+    if (!keep &&
+        ::fstatat(t.dir, t.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        st.st_dev == p.dev && st.st_ino == p.ino)
+        ::unlinkat(t.dir, t.name.c_str(), 0);
     p.set = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     t.name.clear();
     t.slot = -1;
 }
 
-// Links the unnamed temporary file `fd` under `name`: through the
-// descriptor itself where the process may (the shortest way), else through
-// its entry under /proc. EEXIST when something stands under the name.
-cause linkunnamed(int fd, const char* name)
+// Links the unnamed temporary file `fd` under `name` in the folder `dir`:
+// through the descriptor itself where the process may (the shortest way),
+// else through its entry under /proc. EEXIST when something stands under
+// the name.
+cause linkunnamed(int fd, int dir, const char* name)
 {
     if (maytake(filepath::emptypath)) {
-        if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) {
+        if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) {
             memory().lastpath = filepath::emptypath;
             return done();
         }
@@ -293,8 +303,8 @@ cause linkunnamed(int fd, const char* name)
         turndown(filepath::emptypath);
     }
     if (!maytake(filepath::procfd)) return syserror(EPERM);
-    if (::linkat(AT_FDCWD, procpath(fd).text, AT_FDCWD, name,
-                 AT_SYMLINK_FOLLOW) != 0) {
+    if (::linkat(AT_FDCWD, procpath(fd).text, dir, name, AT_SYMLINK_FOLLOW) !=
+        0) {
         const int e = errno;
         if (e != EEXIST) turndown(filepath::procfd);
         return syserror(e);
@@ -303,18 +313,18 @@ cause linkunnamed(int fd, const char* name)
     return done();
 }
 
-// Renames `from` to `to` only where nothing stands under `to` (EEXIST
-// otherwise); on a file system that cannot refuse the replacement itself,
-// only while `to` is seen free.
-cause renamenoreplace(const char* from, const char* to)
+// Renames `from` to `to` in the folder `dir` only where nothing stands
+// under `to` (EEXIST otherwise); on a file system that cannot refuse the
+// replacement itself, only while `to` is seen free.
+cause renamenoreplace(int dir, const char* from, const char* to)
 {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return done();
+    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return done();
     if (errno != EINVAL && errno != ENOSYS) return lasterror();
     struct stat lst;
-    if (::lstat(to, &lst) == 0) return syserror(EEXIST);
+    if (::fstatat(dir, to, &lst, AT_SYMLINK_NOFOLLOW) == 0)
+        return syserror(EEXIST);
     if (errno != ENOENT) return lasterror();
-    return ::rename(from, to) == 0 ? done() : lasterror();
+    return ::renameat(dir, from, dir, to) == 0 ? done() : lasterror();
 }
 
 } // namespace
@@ -337,12 +347,12 @@ void droptemp(tempfile& t)
     endname(t, false);
 }
 
-cause openunnamed(const std::string& target, mode_t mode, tempfile& t)
+cause openunnamed(const pathfd& p, mode_t mode, tempfile& t)
 {
     ensuresignals();
+    t.dir = p.dir;
     if (!unnamedways()) return syserror(EOPNOTSUPP);
-    t.fd = ::open(folderof(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                  mode);
+    t.fd = ::openat(p.dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (t.fd >= 0) {
         t.unnamed = true;
         return done();
@@ -359,14 +369,16 @@ cause openunnamed(const std::string& target, mode_t mode, tempfile& t)
 // open to the group or the others than `mode`, for reading or writing (as
 // some FUSE file systems make every new file), is removed at once, before
 // anything is written to it: others could hold it open.
-cause opennamed(const std::string& target, mode_t mode, tempfile& t)
+cause opennamed(const pathfd& p, mode_t mode, tempfile& t)
 {
     ensuresignals();
+    t.dir = p.dir;
     if (!namedways()) return syserror(EOPNOTSUPP);
     cause c = syserror(EEXIST);
     for (int tries = 0; tries < 100 && c.is(EEXIST); ++tries)
-        c = claimname(t, tempname(target), [&t, mode](const char* name) {
-            t.fd = ::open(name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        c = claimname(t, tempname(p.part), [&t, mode](const char* name) {
+            t.fd = ::openat(t.dir, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
+                            mode);
             return t.fd >= 0 ? done() : lasterror();
         });
     struct stat st;
@@ -393,35 +405,38 @@ cause writeall(int fd, const std::string& text)
 // Only where nothing stands under the name (EEXIST otherwise); then closed.
 // Once named, the file is written (its data was written, and where asked
 // forced to the disk, before): a failing close changes nothing.
-cause nameunnamed(tempfile& t, const char* name)
+cause nameunnamed(tempfile& t, const std::string& name)
 {
-    const cause c = linkunnamed(t.fd, name);
+    const cause c = linkunnamed(t.fd, t.dir, name.c_str());
     if (!c.failed()) static_cast<void>(closetemp(t));
     return c;
 }
 
 // A temporary name beside `name`, pending from the moment it exists; the
 // file stays open.
-cause tempnameunnamed(tempfile& t, const char* name)
+cause tempnameunnamed(tempfile& t, const std::string& name)
 {
     cause c = syserror(EEXIST);
     for (int tries = 0; tries < 100 && c.is(EEXIST); ++tries)
         c = claimname(t, tempname(name), [&t](const char* tmp) {
-            return linkunnamed(t.fd, tmp);
+            return linkunnamed(t.fd, t.dir, tmp);
         });
     return c;
 }
 
-cause renametemp(tempfile& t, const char* name)
+cause renametemp(tempfile& t, const std::string& name)
 {
-    const cause c = ::rename(t.name.c_str(), name) == 0 ? done() : lasterror();
+    const cause c =
+        ::renameat(t.dir, t.name.c_str(), t.dir, name.c_str()) == 0
+            ? done()
+            : lasterror();
     endname(t, !c.failed());
     return c;
 }
 
 // A hard link, or on a file system without hard links a rename that does
 // not replace.
-cause placenamednew(tempfile& t, const char* name)
+cause placenamednew(tempfile& t, const std::string& name)
 {
     // The lock it holds stays held through a second descriptor until its
     // temporary name is gone, so that another run that finds it meanwhile
@@ -430,12 +445,14 @@ cause placenamednew(tempfile& t, const char* name)
     cause c = closetemp(t);
     if (!c.failed()) {
         c = maytake(filepath::named)
-                ? (::link(t.name.c_str(), name) == 0 ? done() : lasterror())
+                ? (::linkat(t.dir, t.name.c_str(), t.dir, name.c_str(), 0) == 0
+                       ? done()
+                       : lasterror())
                 : syserror(EPERM);
         if (!c.failed()) {
             memory().lastpath = filepath::named;
         } else if (!c.is(EEXIST) && maytake(filepath::namednolink)) {
-            c = renamenoreplace(t.name.c_str(), name);
+            c = renamenoreplace(t.dir, t.name.c_str(), name.c_str());
             if (!c.failed()) {
                 memory().lastpath = filepath::namednolink;
                 endname(t, true);

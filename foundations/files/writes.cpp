@@ -31,13 +31,13 @@ const mode_t privatemode = S_IRUSR | S_IWUSR;
 // to put it back should a write in place fail.
 const size_t keptmost = 1 << 20;
 
-// Narrows the new temporary `t` of `target`, created with the mode `mode`
-// in place of the symbolic link `link`, to what its target allows for the
+// Narrows the new temporary `t` beside what `p` describes, created with the
+// mode `mode` in place of the symbolic link `link`, to what its target allows for the
 // owner and group the file system really gave it (a folder or file system
 // may give another group, or another owner, than this process would
 // expect). An unnamed one is narrowed by its mode; a named one, which
 // others may have opened already, is dropped unwritten and made anew.
-cause narrowforlink(tempfile& t, const std::string& target, const char* link,
+cause narrowforlink(tempfile& t, const pathfd& p, const char* link,
                     mode_t mode)
 {
     for (int tries = 0;; ++tries) {
@@ -58,7 +58,7 @@ cause narrowforlink(tempfile& t, const std::string& target, const char* link,
         }
         droptemp(t);
         mode &= keep;
-        const cause c = opennamed(target, mode, t);
+        const cause c = opennamed(p, mode, t);
         if (c.failed()) return c;
     }
 }
@@ -69,13 +69,12 @@ cause narrowforlink(tempfile& t, const std::string& target, const char* link,
 // folder, and where it takes the place of the symbolic link `link`, no more
 // open than the link's target; a replacement's is given the permissions
 // `old`, its named temporary private to its owner until then.
-cause maketemp(const std::string& target, const std::string& text, mode_t mode,
+cause maketemp(const pathfd& p, const std::string& text, mode_t mode,
                const permissions* old, bool durable, tempfile& t,
                const char* link = nullptr)
 {
-    cause c = openunnamed(target, old != nullptr ? newfilemode : mode, t);
-    if (c.failed())
-        c = opennamed(target, old != nullptr ? privatemode : mode, t);
+    cause c = openunnamed(p, old != nullptr ? newfilemode : mode, t);
+    if (c.failed()) c = opennamed(p, old != nullptr ? privatemode : mode, t);
     if (c.failed()) return c;
     // Held until it has taken its name, so that another run that finds it
     // there waits (where the folder cannot be locked).
@@ -85,8 +84,8 @@ cause maketemp(const std::string& target, const std::string& text, mode_t mode,
     if (old != nullptr)
         c = giveownerandacl(t.fd, *old);
     else if (t.unnamed)
-        c = giveumask(t.fd, folderof(target), mode);
-    if (!c.failed() && link != nullptr) c = narrowforlink(t, target, link, mode);
+        c = giveumask(t.fd, p, mode);
+    if (!c.failed() && link != nullptr) c = narrowforlink(t, p, link, mode);
     if (!c.failed()) c = writeall(t.fd, text);
     if (!c.failed() && old != nullptr) c = givemode(t.fd, *old);
     if (!c.failed() && durable && ::fsync(t.fd) != 0) c = lasterror();
@@ -94,17 +93,18 @@ cause maketemp(const std::string& target, const std::string& text, mode_t mode,
     return c;
 }
 
-cause createnew(const char* name, const std::string& text, bool durable)
+// A new file under the name `p.part`, where nothing stands there.
+cause createnew(const pathfd& p, const std::string& text, bool durable)
 {
     tempfile t;
-    cause c = maketemp(name, text, newfilemode, nullptr, durable, t);
+    cause c = maketemp(p, text, newfilemode, nullptr, durable, t);
     if (c.failed()) return c;
-    if (!t.unnamed) return placenamednew(t, name);
-    c = nameunnamed(t, name);
+    if (!t.unnamed) return placenamednew(t, p.part);
+    c = nameunnamed(t, p.part);
     droptemp(t);
     // The file system cannot link it: a named temporary instead.
     if (c.failed() && !c.is(EEXIST) && !unnamedways())
-        return createnew(name, text, durable);
+        return createnew(p, text, durable);
     return c;
 }
 
@@ -162,13 +162,12 @@ cause renameunfit(const pathfd& p)
     return done();
 }
 
-// Done while `name` still leads to the file `p` describes.
-cause stillthere(const char* name, const pathfd& p)
+// Done while the name `p.part` still leads to the file `p` describes.
+cause stillthere(const pathfd& p)
 {
     struct stat now;
-    if (::lstat(name, &now) != 0)
-        return errno == ENOENT ? refusal(removedwords)
-                               : lasterror();
+    if (::fstatat(p.dir, p.part.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? refusal(removedwords) : lasterror();
     if (!samefile(now, p.st)) return refusal(changedwords);
     return done();
 }
@@ -188,14 +187,13 @@ cause giveagain(tempfile& t, permissions& old, const permissions& now,
 // leads to it; for an old regular file (`old`), its permissions are given
 // to the open temporary `t` where they changed meanwhile (a chmod, an ACL
 // entry removed), until they hold still.
-cause lookagain(tempfile& t, const char* name, const pathfd& p,
-                permissions* old, bool durable)
+cause lookagain(tempfile& t, const pathfd& p, permissions* old, bool durable)
 {
     for (int looks = 1;; ++looks) {
         permissions now;
-        cause c = stillthere(name, p);
+        cause c = stillthere(p);
         if (c.failed() || old == nullptr) return c;
-        c = readpermissions(p, name, now);
+        c = readpermissions(p, p.part, now);
         if (c.failed() || now == *old) return c;
         if (looks == 3) return syserror(EAGAIN); // changing all the time
         c = giveagain(t, *old, now, durable);
@@ -210,33 +208,32 @@ cause lookagain(tempfile& t, const char* name, const pathfd& p,
 // nothing (removed just after).
 enum class cameout { looked, permissionschanged, another, nothing, notours, error };
 
-cameout lookafterexchange(const tempfile& t, const char* name,
-                          const pathfd& p, const permissions* old,
-                          permissions& now, cause& c)
+cameout lookafterexchange(const tempfile& t, const pathfd& p,
+                          const permissions* old, permissions& now, cause& c)
 {
     struct stat ours, under, out;
-    if (::fstat(t.fd, &ours) != 0 || ::lstat(name, &under) != 0) {
+    if (::fstat(t.fd, &ours) != 0 ||
+        ::fstatat(p.dir, p.part.c_str(), &under, AT_SYMLINK_NOFOLLOW) != 0) {
         c = lasterror();
         return cameout::error;
     }
     if (!samefile(ours, under)) return cameout::notours;
-    if (::lstat(t.name.c_str(), &out) != 0) {
+    if (::fstatat(p.dir, t.name.c_str(), &out, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return cameout::nothing;
         c = lasterror();
         return cameout::error;
     }
     if (!samefile(out, p.st)) return cameout::another;
     if (old == nullptr) return cameout::looked;
-    c = readpermissions(p, t.name.c_str(), now);
+    c = readpermissions(p, t.name, now);
     if (c.failed()) return cameout::error;
     return now == *old ? cameout::looked : cameout::permissionschanged;
 }
 
 // A name beside `name` that the sweep of stray temporaries never takes,
 // for a file that could not be put back.
-std::string asidename(const char* name)
+std::string asidename(const std::string& base)
 {
-    std::string base = name;
     const size_t mark = base.rfind(".tmp-");
     return (mark == std::string::npos ? base : base.substr(0, mark)) +
            ".kept-" + std::to_string(::getpid()) + "-" +
@@ -249,8 +246,8 @@ std::string asidename(const char* name)
 cause cannotputback(tempfile& t, int err)
 {
     std::string where = t.name;
-    const std::string aside = asidename(t.name.c_str());
-    if (::renameat2(AT_FDCWD, t.name.c_str(), AT_FDCWD, aside.c_str(),
+    const std::string aside = asidename(t.name);
+    if (::renameat2(t.dir, t.name.c_str(), t.dir, aside.c_str(),
                     RENAME_NOREPLACE) == 0)
         where = aside;
     keepname(t);
@@ -271,8 +268,7 @@ cause cannotputback(tempfile& t, int err)
 // and the write refused. So nothing made before the exchange is lost. The
 // errno of a file system that cannot exchange names (EINVAL), which changes
 // nothing.
-cause exchangein(tempfile& t, const char* name, const pathfd& p,
-                 permissions* old, bool durable)
+cause exchangein(tempfile& t, const pathfd& p, permissions* old, bool durable)
 {
     if (forcednoexchange) return syserror(EINVAL);
     for (int looks = 1;; ++looks) {
@@ -280,21 +276,21 @@ cause exchangein(tempfile& t, const char* name, const pathfd& p,
         // one that undoes it would leave another file under the temporary
         // name.
         signalsheld held(true);
-        if (::renameat2(AT_FDCWD, t.name.c_str(), AT_FDCWD, name,
+        if (::renameat2(p.dir, t.name.c_str(), p.dir, p.part.c_str(),
                         RENAME_EXCHANGE) != 0)
             return lasterror();
         permissions now;
         cause c;
-        const cameout what = lookafterexchange(t, name, p, old, now, c);
+        const cameout what = lookafterexchange(t, p, old, now, c);
         if (what == cameout::looked || what == cameout::nothing) {
             // The old file, now under the temporary name, goes.
             if (what == cameout::looked)
-                static_cast<void>(::unlink(t.name.c_str()));
+                static_cast<void>(::unlinkat(p.dir, t.name.c_str(), 0));
             keepname(t);
             static_cast<void>(closetemp(t));
             return done();
         }
-        if (::renameat2(AT_FDCWD, t.name.c_str(), AT_FDCWD, name,
+        if (::renameat2(p.dir, t.name.c_str(), p.dir, p.part.c_str(),
                         RENAME_EXCHANGE) != 0)
             return cannotputback(t, errno);
         // Back as before: where it ends here, the temporary goes while the
@@ -323,28 +319,30 @@ cause exchangein(tempfile& t, const char* name, const pathfd& p,
 // permissions changed meanwhile, the new file is given them. Only a file
 // moved under the name between those two steps is lost to the rename, and
 // on a file system without hard links the last look is all there is.
-cause renameover(tempfile& t, const char* name, const pathfd& p,
-                 permissions* old)
+cause renameover(tempfile& t, const pathfd& p, permissions* old)
 {
     signalsheld held(true);
     std::string aside;
     bool kept = false;
     for (int tries = 0; tries < 100 && !kept; ++tries) {
-        aside = tempname(name);
-        if (::link(name, aside.c_str()) == 0) kept = true;
-        else if (errno != EEXIST) break;
+        aside = tempname(p.part);
+        if (::linkat(p.dir, p.part.c_str(), p.dir, aside.c_str(), 0) == 0)
+            kept = true;
+        else if (errno != EEXIST)
+            break;
     }
-    cause c = renametemp(t, name);
+    cause c = renametemp(t, p.part);
     if (c.failed() || !kept) {
-        if (kept) static_cast<void>(::unlink(aside.c_str()));
+        if (kept) static_cast<void>(::unlinkat(p.dir, aside.c_str(), 0));
         if (!c.failed()) c = closetemp(t);
         return c;
     }
     struct stat out;
     permissions now;
-    if (::lstat(aside.c_str(), &out) == 0 && !samefile(out, p.st)) {
+    if (::fstatat(p.dir, aside.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !samefile(out, p.st)) {
         // Another file stood under the name: it goes back there.
-        if (::rename(aside.c_str(), name) != 0) {
+        if (::renameat(p.dir, aside.c_str(), p.dir, p.part.c_str()) != 0) {
             t.name = aside; // where it stands now
             return cannotputback(t, errno);
         }
@@ -352,10 +350,10 @@ cause renameover(tempfile& t, const char* name, const pathfd& p,
         c.final = true;
         return c;
     }
-    if (old != nullptr && !readpermissions(p, aside.c_str(), now).failed() &&
+    if (old != nullptr && !readpermissions(p, aside, now).failed() &&
         now != *old)
         c = givepermissions(t.fd, now);
-    static_cast<void>(::unlink(aside.c_str()));
+    static_cast<void>(::unlinkat(p.dir, aside.c_str(), 0));
     const cause closed = closetemp(t);
     return c.failed() ? c : closed;
 }
@@ -366,16 +364,16 @@ cause renameover(tempfile& t, const char* name, const pathfd& p,
 // renamed over it after a last look. A cause where it cannot, or where the
 // name no longer leads there; nothing has changed then (unless the cause
 // says it has), and the temporary is gone.
-cause movetemporaryin(tempfile& t, const char* name, const pathfd& p,
-                 permissions* old, bool durable)
+cause movetemporaryin(tempfile& t, const pathfd& p, permissions* old,
+                      bool durable)
 {
-    cause c = t.unnamed ? tempnameunnamed(t, name) : done();
-    if (!c.failed()) c = lookagain(t, name, p, old, durable);
+    cause c = t.unnamed ? tempnameunnamed(t, p.part) : done();
+    if (!c.failed()) c = lookagain(t, p, old, durable);
     if (!c.failed()) {
         if (!t.unnamed) memory().lastpath = filepath::named;
-        c = exchangein(t, name, p, old, durable);
+        c = exchangein(t, p, old, durable);
         if (c.is(EINVAL) || c.is(ENOSYS) || c.is(EOPNOTSUPP))
-            c = renameover(t, name, p, old);
+            c = renameover(t, p, old);
     }
     // Neither placed nor removed: the folder takes new names only.
     const std::string temp = t.name;
@@ -384,46 +382,48 @@ cause movetemporaryin(tempfile& t, const char* name, const pathfd& p,
     droptemp(t);
     struct stat left;
     if (c.failed() && !c.final && open && !temp.empty() &&
-        ::lstat(temp.c_str(), &left) == 0 && samefile(left, ours))
+        ::fstatat(p.dir, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
+        samefile(left, ours))
         rememberrefusing(p);
     return c;
 }
 
-// Replaces the regular file `p`, found under `name`, by a temporary put in
-// its place, where the temporary gets exactly the old file's permissions as
-// they stand at that moment. A cause where it cannot, or where the name no
-// longer leads to the old file; nothing has changed then.
-cause replacebytemporary(const char* name, const pathfd& p, const std::string& text,
-               bool durable)
+// Replaces the regular file `p` by a temporary put in its place, where the
+// temporary gets exactly the old file's permissions as they stand at that
+// moment. A cause where it cannot, or where the name no longer leads to the
+// old file; nothing has changed then (unless the cause says it has).
+cause replacebytemporary(const pathfd& p, const std::string& text,
+                         bool durable)
 {
     cause c = renameunfit(p);
-    if (!c.failed()) c = folderwritable(folderof(name));
+    if (!c.failed()) c = folderwritable(p.dir);
     if (c.failed()) return c;
     permissions old;
-    c = readpermissions(p, name, old);
+    c = readpermissions(p, p.part, old);
     if (c.failed()) return c;
-    sweepstray(name);
+    sweepstray(p);
     tempfile t;
-    c = maketemp(name, text, newfilemode, &old, durable, t);
+    c = maketemp(p, text, newfilemode, &old, durable, t);
     if (c.failed()) return c;
     const bool unnamed = t.unnamed;
-    c = movetemporaryin(t, name, p, &old, durable);
+    c = movetemporaryin(t, p, &old, durable);
     // The file system cannot link it: a named temporary instead.
     if (c.failed() && unnamed && !c.is(EEXIST) && !unnamedways())
-        return replacebytemporary(name, p, text, durable);
+        return replacebytemporary(p, text, durable);
     return c;
 }
 
 // Replaces the trusted symbolic link `p` under `name` by a new file created
-// with the mode `mode`, no more open to others than the file it leads to.
+// with the mode `mode`, no more open to others than the file it leads to
+// (which the system finds through `name`).
 cause replacelink(const char* name, const pathfd& p, const std::string& text,
                   mode_t mode, bool durable)
 {
     tempfile t;
-    cause c = maketemp(name, text, mode, nullptr, durable, t, name);
+    cause c = maketemp(p, text, mode, nullptr, durable, t, name);
     if (c.failed()) return c;
     const bool unnamed = t.unnamed;
-    c = movetemporaryin(t, name, p, nullptr, durable);
+    c = movetemporaryin(t, p, nullptr, durable);
     // The file system cannot link it: a named temporary instead.
     if (c.failed() && unnamed && !c.is(EEXIST) && !unnamedways())
         return replacelink(name, p, text, mode, durable);
@@ -483,15 +483,14 @@ cause reserve(int fd, const std::string& text, size_t oldsize)
 }
 
 // Writes `text` over the content of the open file `fd`, the file `p` still
-// under `name`: from the start, the length set after it. Nothing changes
+// under its name: from the start, the length set after it. Nothing changes
 // before the file-size limit is known to allow the new text and its space
 // is reserved, so a limit or a full disk refuses the write with the old
 // file whole. Signals are held meanwhile; only SIGKILL or a power cut can
 // leave a mix of both. Where a write fails all the same, the
 // old text is written back where it was read.
-cause writeover(int fd, const char* name, const pathfd& p,
-                const std::string& text, const std::string* oldtext,
-                bool durable, bool filelocked)
+cause writeover(int fd, const pathfd& p, const std::string& text,
+                const std::string* oldtext, bool durable, bool filelocked)
 {
     // Readers and other writers of the program wait while it is written
     // (where the file is not held already).
@@ -499,7 +498,7 @@ cause writeover(int fd, const char* name, const pathfd& p,
     const cause lockcause =
         filelocked ? done() : waitforlock(fd, true, lockheld);
     if (lockcause.failed()) return lockcause;
-    const cause there = stillthere(name, p);
+    const cause there = stillthere(p);
     if (there.failed()) return there;
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
@@ -521,16 +520,16 @@ cause writeover(int fd, const char* name, const pathfd& p,
     return c;
 }
 
-// Writes the regular file `p`, found under `name`, in place: opened for
-// writing as exactly the file looked at, as the system allows the process.
-cause writeinplace(const char* name, pathfd& p, const std::string& text,
+// Writes the regular file `p` in place: opened for writing as exactly the
+// file looked at, as the system allows the process.
+cause writeinplace(pathfd& p, const std::string& text,
                    const std::string* oldtext, bool durable, bool filelocked)
 {
     ensuresignals();
     int fd = -1;
     cause c = openlooked(p, O_WRONLY, fd);
     if (c.failed()) return c;
-    c = writeover(fd, name, p, text, oldtext, durable, filelocked);
+    c = writeover(fd, p, text, oldtext, durable, filelocked);
     if (::close(fd) != 0 && !c.failed()) c = lasterror();
     if (!c.failed()) memory().lastpath = filepath::inplace;
     return c;
@@ -602,28 +601,28 @@ bool furthernames(pathfd& p)
     return p.st.st_nlink > 1;
 }
 
-// True where the folder `dir` (at `folder`) may have an access ACL that
-// lets named users or groups add names: it has one, or it cannot be told.
-bool folderacl(int dir, const std::string& folder)
+// True where the folder of `p` may have an access ACL that lets named
+// users or groups add names: it has one, or it cannot be told.
+bool folderacl(const pathfd& p)
 {
     ssize_t n = forcednoproc ? -1
-                             : ::getxattr(procpath(dir).text,
+                             : ::getxattr(procpath(p.dir).text,
                                           "system.posix_acl_access", nullptr, 0);
     if (n < 0 && (forcednoproc || errno == ENOENT))
-        n = ::lgetxattr(folder.c_str(), "system.posix_acl_access", nullptr, 0);
+        n = ::lgetxattr(p.folder.empty() ? "." : p.folder.c_str(),
+                        "system.posix_acl_access", nullptr, 0);
     if (n >= 0) return n > 0;
     return errno != ENODATA && errno != EOPNOTSUPP;
 }
 
-// True where the regular file `p`, found under `name` with further hard
-// links, can have had none of its names in this folder laid by someone who
+// True where the regular file `p`, found with further hard links, can have had none of its names in this folder laid by someone who
 // could not write it: where the system lets only those who own a file or
 // may read and write it link it (fs.protected_hardlinks), or where every
 // user who may add names to the folder could write the file themselves
 // (anyone may write it, or nobody but the file's owner or root may add
 // names, or only the file's own group, which may write it). Where the
 // level cannot be read, it is taken as not set.
-bool namesfromwriters(const pathfd& p, const char* name)
+bool namesfromwriters(const pathfd& p)
 {
     if (systemlevel("/proc/sys/fs/protected_hardlinks", 0) >= 1) return true;
     if ((p.st.st_mode & S_IWOTH) != 0) return true;
@@ -635,10 +634,9 @@ bool namesfromwriters(const pathfd& p, const char* name)
     if ((folder.st_mode & gwx) != gwx) return true;
     // Its group class may add names: only the folder's own group, which
     // must be the file's and may write it.
-    if (folderacl(p.dir, folderof(name)) || folder.st_gid != p.st.st_gid)
-        return false;
+    if (folderacl(p) || folder.st_gid != p.st.st_gid) return false;
     permissions perms;
-    if (readpermissions(p, name, perms).failed()) return false;
+    if (readpermissions(p, p.part, perms).failed()) return false;
     if (perms.acl.none()) return (perms.mode & S_IWGRP) != 0;
     // A named entry may give one of the group's members less.
     if (perms.acl.named()) return false;
@@ -673,13 +671,12 @@ struct heldfile {
     int fd = -1;
 };
 
-// Where the folder cannot be locked, the regular file `p` found under
-// `name` is held instead, exclusively, for the rest of its replacement;
+// Where the folder cannot be locked, the regular file `p` is held instead, exclusively, for the rest of its replacement;
 // `again` where by the time it is held the name leads elsewhere (another
 // run replaced it meanwhile): the file is to be looked at anew. A file that
 // cannot be opened at all is not held; the steps that follow meet the
 // system's answer themselves.
-cause holdregular(pathfd& p, const char* name, heldfile& h, bool& again)
+cause holdregular(pathfd& p, heldfile& h, bool& again)
 {
     again = false;
     cause c = openlooked(p, O_RDONLY, h.fd);
@@ -691,22 +688,23 @@ cause holdregular(pathfd& p, const char* name, heldfile& h, bool& again)
     c = waitforlock(h.fd, true, held);
     if (c.failed()) return c;
     struct stat now;
-    again = ::lstat(name, &now) != 0 || !samefile(now, p.st);
+    again = ::fstatat(p.dir, p.part.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !samefile(now, p.st);
     // Its names as they stand now that no run changes them.
     if (!again && ::fstat(p.fd, &now) == 0) p.st = now;
     return done();
 }
 
-// One look at `name` and the replacement it leads to; `again` where the
-// look is to be made anew (see holdregular), and where, with the folder not
-// locked, a file another run made appeared under a missing name meanwhile.
-cause replaceonce(const char* name, const std::string& text, bool durable,
-                  bool folderlocked, bool& again)
+// One look at what stands under `p.part` in the folder `p.dir` (opened for
+// `name`) and the replacement it leads to; `again` where the look is to be
+// made anew (see holdregular), and where, with the folder not locked, a
+// file another run made appeared under a missing name meanwhile.
+cause replaceonce(const char* name, pathfd& p, const std::string& text,
+                  bool durable, bool folderlocked, bool& again)
 {
     again = false;
-    pathfd p;
     heldfile h;
-    cause c = lookat(name, p);
+    cause c = lookhere(p);
     const bool missing = c.is(ENOENT);
     if (c.failed() && !missing) return c;
     if (!missing) {
@@ -714,27 +712,26 @@ cause replaceonce(const char* name, const std::string& text, bool durable,
         if (c.failed()) return c;
     }
     if (missing || !S_ISREG(p.st.st_mode)) {
-        const std::string folder = folderof(name);
-        c = folderwritable(folder);
+        c = folderwritable(p.dir);
         if (c.failed()) return c;
-        sweepstray(name);
+        sweepstray(p);
         // Nothing to replace: a new file, not put over one that appeared
         // meanwhile (it was never looked at). A trusted link is replaced,
         // not followed, by a new file no more open to others than the file
         // it leads to.
         if (missing) {
-            c = createnew(name, text, durable);
+            c = createnew(p, text, durable);
             again = c.is(EEXIST) && !folderlocked;
             return c.is(EEXIST) ? refusal(changedwords) : c;
         }
-        return replacelink(name, p, text, linkreplacementmode(name, folder),
+        return replacelink(name, p, text, linkreplacementmode(name, p),
                            durable);
     }
 
     c = protectedinsticky(p);
     if (c.failed()) return c;
     if (!folderlocked) {
-        c = holdregular(p, name, h, again);
+        c = holdregular(p, h, again);
         if (c.failed() || again) return c;
     }
 
@@ -761,9 +758,9 @@ cause replaceonce(const char* name, const std::string& text, bool durable,
     // its names here can have been laid by someone who could not write it;
     // else it is parted from them by a replacement, or not written.
     const bool further = furthernames(p);
-    const bool linked = further && !namesfromwriters(p, name);
+    const bool linked = further && !namesfromwriters(p);
     if (!further || linked) {
-        c = replacebytemporary(name, p, text, durable);
+        c = replacebytemporary(p, text, durable);
         if (!c.failed()) return done();
         // Once a replacement has met what it must not pass, or changed
         // anything, nothing else is tried.
@@ -774,16 +771,17 @@ cause replaceonce(const char* name, const std::string& text, bool durable,
                            "replaced exactly",
                            c.own.empty() ? c.err : 0);
     }
-    return writeinplace(name, p, text, kept ? &oldtext : nullptr, durable,
+    return writeinplace(p, text, kept ? &oldtext : nullptr, durable,
                         h.fd >= 0);
 }
 
-cause replacename(const char* name, const std::string& text, bool durable,
-                  bool folderlocked)
+cause replacename(const char* name, pathfd& p, const std::string& text,
+                  bool durable, bool folderlocked)
 {
     for (int looks = 1;; ++looks) {
         bool again = false;
-        const cause c = replaceonce(name, text, durable, folderlocked, again);
+        const cause c =
+            replaceonce(name, p, text, durable, folderlocked, again);
         if (!again || looks == 100) return c;
     }
 }
@@ -819,26 +817,26 @@ cause readwhole(const char* name, std::string& text, size_t maxbytes)
     }
 }
 
-cause createfile(const char* name, const std::string& text, bool durable)
+cause createfile(pathfd& p, const std::string& text, bool durable)
 {
-    struct stat lst;
-    if (::lstat(name, &lst) == 0) return syserror(EEXIST);
-    if (errno != ENOENT) return lasterror();
-    const cause c = folderwritable(folderof(name));
+    cause c = lookhere(p);
+    if (!c.failed()) return syserror(EEXIST);
+    if (!c.is(ENOENT)) return c;
+    c = folderwritable(p.dir);
     if (c.failed()) return c;
-    sweepstray(name);
-    return createnew(name, text, durable);
+    sweepstray(p);
+    return createnew(p, text, durable);
 }
 
 // The same rules as for a replacement, in a folder that may receive new
 // files: the link goes, never its target. Nothing else is removed.
-cause removename(const char* name)
+cause removename(pathfd& p)
 {
-    pathfd p;
-    cause c = lookat(name, p);
+    cause c = lookhere(p);
     if (!c.failed()) c = mayreplaceorremove(p);
-    if (!c.failed()) c = folderwritable(folderof(name));
-    if (!c.failed() && ::unlink(name) != 0) c = lasterror();
+    if (!c.failed()) c = folderwritable(p.dir);
+    if (!c.failed() && ::unlinkat(p.dir, p.part.c_str(), 0) != 0)
+        c = lasterror();
     return c;
 }
 
@@ -850,11 +848,14 @@ bool settle(const cause& c)
 }
 
 // Starts a public call that writes or removes `name`: the way of the last
-// call is forgotten, and the folder is locked for the call.
-cause begin(const char* name, foldlock& lock)
+// call is forgotten, the folder part of the name is opened into `p` (the
+// only step that goes by the name; all others work in that folder), and
+// the folder is locked for the call.
+cause begin(const char* name, pathfd& p, foldlock& lock)
 {
     memory().lastpath = filepath::automatic;
-    return lock.take(folderof(name));
+    const cause c = openfolder(name, p);
+    return c.failed() ? c : lock.take(p.dir);
 }
 
 } // namespace
@@ -878,25 +879,29 @@ fileread filereadall(const char* name, std::string& text, size_t maxbytes)
 
 bool filecreatenew(const char* name, const std::string& text, bool durable)
 {
+    files::pathfd p;
     files::foldlock lock;
-    files::cause c = files::begin(name, lock);
-    if (!c.failed()) c = files::createfile(name, text, durable);
+    files::cause c = files::begin(name, p, lock);
+    if (!c.failed()) c = files::createfile(p, text, durable);
     return files::settle(c);
 }
 
 bool filereplace(const char* name, const std::string& text, bool durable)
 {
+    files::pathfd p;
     files::foldlock lock;
-    files::cause c = files::begin(name, lock);
-    if (!c.failed()) c = files::replacename(name, text, durable, lock.held());
+    files::cause c = files::begin(name, p, lock);
+    if (!c.failed())
+        c = files::replacename(name, p, text, durable, lock.held());
     return files::settle(c);
 }
 
 bool fileremove(const char* name)
 {
+    files::pathfd p;
     files::foldlock lock;
-    files::cause c = files::begin(name, lock);
-    if (!c.failed()) c = files::removename(name);
+    files::cause c = files::begin(name, p, lock);
+    if (!c.failed()) c = files::removename(p);
     // A missing name: nothing removed, and nothing that refused it.
     files::settle(c.is(ENOENT) ? files::done() : c);
     return !c.failed();

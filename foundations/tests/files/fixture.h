@@ -189,9 +189,10 @@ inline bool firing(moment m)
 // Another process's file under the temporary name `path`, made just before
 // the module's own attempt, which then fails with EEXIST; the signal comes
 // right after.
-inline int clash(const char* path)
+inline int clash(int dir, const char* path)
 {
-    const int fd = ::openat(AT_FDCWD, path, O_CREAT | O_EXCL | O_WRONLY, 0644);
+    const int fd = static_cast<int>(::syscall(
+        SYS_openat, dir, path, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644));
     if (fd >= 0) {
         const ssize_t n = ::write(fd, "another run's\n", 14);
         static_cast<void>(n);

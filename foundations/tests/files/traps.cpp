@@ -14,6 +14,26 @@ mode_t creationmode(int flags, va_list ap)
     return static_cast<mode_t>(va_arg(ap, int));
 }
 
+// What the traps do around an open at `dir` of `path` that may make a
+// temporary file: one made by name exclusively, or an unnamed one.
+int opening(int dir, const char* path, int flags, mode_t mode)
+{
+    const bool exclusive = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) &&
+                           trap::istemp(path);
+    if (exclusive && trap::firing(trap::moment::clash))
+        return trap::clash(dir, path);
+    const int fd = static_cast<int>(::syscall(SYS_openat, dir, path, flags, mode));
+    const bool created = exclusive || (flags & O_TMPFILE) == O_TMPFILE;
+    if (fd >= 0 && created && trap::createdgroup != 0)
+        static_cast<void>(::syscall(SYS_fchown, fd, -1, trap::createdgroup));
+    if (fd >= 0 && exclusive && trap::createdas != 0)
+        static_cast<void>(::syscall(SYS_fchmod, fd, trap::createdas));
+    if (fd >= 0 && exclusive) trap::note(fd, "", AT_EMPTY_PATH, true);
+    if (fd >= 0 && exclusive && trap::firing(trap::moment::aftermaking))
+        ::raise(trap::sig);
+    return fd;
+}
+
 } // namespace
 
 extern "C" int openat(int dir, const char* path, int flags, ...)
@@ -26,7 +46,7 @@ extern "C" int openat(int dir, const char* path, int flags, ...)
     const bool reading = (flags & (O_PATH | O_CREAT | O_DIRECTORY)) == 0 &&
                          (flags & O_ACCMODE) == O_RDONLY;
     if (reading && trap::firing(trap::moment::beforeopen)) trap::action();
-    return static_cast<int>(::syscall(SYS_openat, dir, path, flags, mode));
+    return opening(dir, path, flags, mode);
 }
 
 extern "C" int open(const char* path, int flags, ...)
@@ -51,52 +71,42 @@ extern "C" int open(const char* path, int flags, ...)
         }
         return fd;
     }
-    const bool exclusive = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) &&
-                           trap::istemp(path);
-    if (exclusive && trap::firing(trap::moment::clash)) return trap::clash(path);
-    const int fd = ::openat(AT_FDCWD, path, flags, mode);
-    const bool created = exclusive || (flags & O_TMPFILE) == O_TMPFILE;
-    if (fd >= 0 && created && trap::createdgroup != 0)
-        static_cast<void>(::syscall(SYS_fchown, fd, -1, trap::createdgroup));
-    if (fd >= 0 && exclusive && trap::createdas != 0)
-        static_cast<void>(::syscall(SYS_fchmod, fd, trap::createdas));
-    if (fd >= 0 && exclusive) trap::note(fd, "", AT_EMPTY_PATH, true);
-    if (fd >= 0 && exclusive && trap::firing(trap::moment::aftermaking))
-        ::raise(trap::sig);
-    return fd;
+    return opening(AT_FDCWD, path, flags, mode);
 }
 
 extern "C" int linkat(int fromdir, const char* from, int todir, const char* to,
                       int flags) noexcept
 {
-    const bool temp = trap::istemp(to);
-    if (temp && trap::firing(trap::moment::clash)) return trap::clash(to);
-    trap::note(fromdir, from, flags);
-    const int res =
-        static_cast<int>(::syscall(SYS_linkat, fromdir, from, todir, to, flags));
-    if (res == 0 && temp && trap::firing(trap::moment::aftermaking))
-        ::raise(trap::sig);
-    return res;
-}
-
-extern "C" int link(const char* from, const char* to) noexcept
-{
-    if (trap::istemp(from)) trap::note(AT_FDCWD, from, 0);
-    if (!trap::istemp(from) && trap::istemp(to) && trap::onlink) {
+    // A temporary file taking its temporary name (through its descriptor or
+    // its entry under /proc), or what stands under a name taking a second,
+    // temporary one.
+    const bool making =
+        trap::istemp(to) && ((flags & AT_EMPTY_PATH) != 0 ||
+                             std::strncmp(from, "/proc/", 6) == 0);
+    const bool aside = trap::istemp(to) && !making && !trap::istemp(from);
+    if (aside && trap::onlink) {
         const std::function<void()> act = std::move(trap::onlink);
         trap::onlink = nullptr;
         act();
     }
-    return static_cast<int>(
-        ::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+    if (making && trap::firing(trap::moment::clash))
+        return trap::clash(todir, to);
+    if (!aside) trap::note(fromdir, from, flags);
+    const int res =
+        static_cast<int>(::syscall(SYS_linkat, fromdir, from, todir, to, flags));
+    if (res == 0 && making && trap::firing(trap::moment::aftermaking))
+        ::raise(trap::sig);
+    return res;
 }
 
-extern "C" int rename(const char* from, const char* to) noexcept
+extern "C" int renameat(int fromdir, const char* from, int todir,
+                        const char* to) noexcept
 {
-    if (trap::istemp(from)) trap::note(AT_FDCWD, from, 0);
+    if (trap::istemp(from)) trap::note(fromdir, from, 0);
     if (trap::istemp(from) && trap::firing(trap::moment::beforerename))
         ::raise(trap::sig);
-    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+    return static_cast<int>(
+        ::syscall(SYS_renameat2, fromdir, from, todir, to, 0));
 }
 
 extern "C" int renameat2(int fromdir, const char* from, int todir,
