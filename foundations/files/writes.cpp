@@ -671,9 +671,10 @@ struct heldfile {
     int fd = -1;
 };
 
-// Where the folder cannot be locked, the regular file `p` is held instead, exclusively, for the rest of its replacement;
-// `again` where by the time it is held the name leads elsewhere (another
-// run replaced it meanwhile): the file is to be looked at anew. A file that
+// The regular file `p` is held exclusively for the rest of its replacement
+// (the only lock of a run that cannot lock the folder); `again` where by
+// the time it is held the name leads elsewhere (another run replaced it
+// meanwhile): the file is to be looked at anew. A file that
 // cannot be opened at all is not held; the steps that follow meet the
 // system's answer themselves.
 cause holdregular(pathfd& p, heldfile& h, bool& again)
@@ -730,10 +731,10 @@ cause replaceonce(const char* name, pathfd& p, const std::string& text,
 
     c = protectedinsticky(p);
     if (c.failed()) return c;
-    if (!folderlocked) {
-        c = holdregular(p, h, again);
-        if (c.failed() || again) return c;
-    }
+    // The file is held as well, for a run that could not lock the folder
+    // (one that may not read it) takes turns by the file alone.
+    c = holdregular(p, h, again);
+    if (c.failed() || again) return c;
 
     // A file that already holds the text is left as it is (forced to the
     // disk when `durable`): the automatic run rewrites the same record many

@@ -273,9 +273,11 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
             ASSERT_GE(in, 0);
             ASSERT_GE(::inotify_add_watch(in, "fifo", IN_OPEN), 0);
             enum { linktofifo, fifo, otherfile };
-            // A read that meets another regular file looks again and reads
-            // that file, as a read through /proc reads the one it looked at;
-            // a write is refused.
+            // What is put there as the file is first opened is looked at
+            // anew, as if it had stood there from the start: a read or a
+            // write takes another regular file, a write replaces the user's
+            // own link (not what it leads to); a FIFO, and another user's
+            // link, are refused, the FIFO never opened.
             const std::function<bool()> steps[] = {
                 [] {
                     std::string t;
@@ -287,7 +289,10 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
             for (int kind : {linktofifo, fifo, otherfile}) {
                 for (const auto& step : steps) {
                     SCOPED_TRACE(kind);
-                    const int read = kind == otherfile && &step == &steps[0];
+                    const bool write = &step == &steps[1];
+                    const int taken =
+                        kind == otherfile ||
+                        (kind == linktofifo && write && !root);
                     put("rec", "old\n", 0644);
                     if (kind == linktofifo) {
                         ASSERT_EQ(::symlink("fifo", "swap"), 0);
@@ -309,16 +314,16 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
                                : trap::when != trap::moment::none ? 2
                                                                    : 0;
                     });
-                    EXPECT_EQ(exitcode(status), read)
+                    EXPECT_EQ(exitcode(status), taken)
                         << "status " << status
                         << " (exit 1: read or replaced, 2: no open by name, "
                         << leftopen << ": a descriptor left open)";
                     struct stat st;
                     ASSERT_EQ(::lstat("rec", &st), 0);
-                    EXPECT_EQ(S_ISLNK(st.st_mode), kind == linktofifo);
+                    EXPECT_EQ(S_ISLNK(st.st_mode), kind == linktofifo && !taken);
                     EXPECT_EQ(S_ISFIFO(st.st_mode), kind == fifo);
-                    if (kind == otherfile) {
-                        EXPECT_EQ(get("rec"), "other\n");
+                    if (kind != fifo && taken) {
+                        EXPECT_EQ(get("rec"), write ? "newer\n" : "other\n");
                     }
                     ASSERT_EQ(::unlink("rec"), 0);
                 }
