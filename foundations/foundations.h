@@ -280,7 +280,8 @@ fileread filereadall(const char* name, std::string& text, size_t maxbytes);
 // exactly the permissions of any file created there with 0666: its mode and
 // access ACL from the umask, or from the folder's default ACL where it has
 // one. `durable` forces the data to the disk before the file gets its name.
-// False when nothing was created.
+// False when nothing was created; where something stands under the name
+// already, with no cause (filelastcause() is "").
 bool filecreatenew(const char* name, const std::string& text, bool durable);
 
 // Writes `text` under the name `name`. An existing regular file that may be

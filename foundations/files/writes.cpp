@@ -783,7 +783,8 @@ cause replacename(const char* name, pathfd& p, const std::string& text,
         bool again = false;
         const cause c =
             replaceonce(name, p, text, durable, folderlocked, again);
-        if (!again || looks == 100) return c;
+        if (!again) return c;
+        if (looks == 100) return refusal(changedwords);
     }
 }
 
@@ -884,6 +885,12 @@ bool filecreatenew(const char* name, const std::string& text, bool durable)
     files::foldlock lock;
     files::cause c = files::begin(name, p, lock);
     if (!c.failed()) c = files::createfile(p, text, durable);
+    // Something stands there already (another run made it just now, say):
+    // nothing created, and nothing that refused it.
+    if (c.is(EEXIST)) {
+        files::settle(files::done());
+        return false;
+    }
     return files::settle(c);
 }
 

@@ -226,7 +226,9 @@ TEST_F(FileNames, EachRefusalNamesItsCause)
             {replacing, "shut/rec", true, ""}, // in place
             {creating, "shut/new", false, denied},
             {removing, "shut/rec", false, denied},
-            {creating, "plain", false, std::strerror(EEXIST)},
+            // Something stands there (another run made it just now, say):
+            // nothing created, and nothing refused.
+            {creating, "plain", false, ""},
             {removing, "missing", false, ""},
             {removing, "fifo", false, "not a regular file"},
             {removing, "plain", true, ""},
