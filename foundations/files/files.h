@@ -65,9 +65,6 @@ inline bool samefile(const struct stat& a, const struct stat& b)
 // Names (names.cpp)
 // ---------------------------------------------------------------------------
 
-// Folder part of a path: "." for a bare name; last part of a path.
-std::string folderof(const std::string& name);
-std::string baseof(const std::string& name);
 
 // The entry under /proc of the descriptor `fd`, which leads to exactly the
 // file it refers to.
@@ -103,14 +100,12 @@ extern bool forcednoproc; // tests: as on a system without /proc
 // (`res` the result of the call through it): /proc is missing.
 bool noproc(int res);
 
-// What stands under `name` itself, a symbolic link not followed: the
-// folder part of the name is opened (as it is given), and the last part
-// looked at in it. Where nothing stands there (ENOENT), `p` keeps the
-// folder and the last part, so that a file can be made there.
-cause lookat(const char* name, pathfd& p);
-// Opens the folder of `name` into `p` without looking in it yet.
+// Opens the folder part of `name` (as it is given) into `p`, with the last
+// part of the name, without looking in it yet.
 cause openfolder(const char* name, pathfd& p);
-// Looks at what stands under `p.part` in `p.dir` now (ENOENT: nothing).
+// Looks at what stands under `p.part` in `p.dir` now, a symbolic link not
+// followed (ENOENT: nothing; `p` keeps the folder and the last part, so
+// that a file can be made there).
 cause lookhere(pathfd& p);
 // What `name` leads to, through the trusted links only (see names.cpp).
 cause lookfollowing(const char* name, pathfd& p);
@@ -200,6 +195,9 @@ cause giveumask(int fd, const pathfd& p, mode_t mode);
 // the file system made it, may have there.
 mode_t linkreplacementmode(const char* name, const pathfd& p);
 mode_t linkkeep(const char* name, uid_t uid, gid_t gid, bool named);
+// The access ACL of the folder of `p` (none where it has none), read as a
+// file's is by readpermissions().
+cause readfolderacl(const pathfd& p, acl& out);
 // The access ACL of the open file `fd` (none where it has none).
 cause readacl(int fd, acl& out);
 
@@ -286,9 +284,6 @@ cause placenamednew(tempfile& t, const std::string& name);
 // ---------------------------------------------------------------------------
 // Locks (locks.cpp)
 // ---------------------------------------------------------------------------
-
-// The words of a lock that another holder keeps past the wait.
-extern const char lockedwords[];
 
 // Takes a flock(2) lock of the open file `fd`, exclusive or shared, waiting
 // for another holder up to the wait; `held` says whether it was taken. A

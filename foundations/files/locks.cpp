@@ -1,9 +1,10 @@
 // Advisory locks that let runs of the program writing the same files at
 // once take turns. A run that writes, creates or removes a file holds a lock
 // on its folder for the whole of it, so that one run's temporary, exchange
-// of names and look at the old file never meet another's; a write in place
-// also holds the file itself, and a read holds the file it reads shared, so
-// that it never sees a write in place half done. The locks are flock(2)
+// of names and look at the old file never meet another's; a rewrite also
+// holds the file itself (the one lock of a run that may not read the
+// folder), and a read holds the file it reads shared, so that it never sees
+// a write in place half done. The locks are flock(2)
 // locks: other programs are not held off by them. Where the file system or
 // the folder refuses a lock (a folder the run may not read, a network file
 // system that locks only files opened for writing), the step goes on
@@ -24,7 +25,12 @@ namespace files {
 // holds one for a few milliseconds.
 int lockwaitms = defaultlockwaitms;
 
+namespace {
+
+// The words of a lock that another holder keeps past the wait.
 const char lockedwords[] = "another process keeps it locked";
+
+} // namespace
 
 cause waitforlock(int fd, bool exclusive, bool& held)
 {

@@ -34,6 +34,9 @@ std::string causetext(const cause& c)
     return text;
 }
 
+namespace {
+
+// Folder part of a path: "." for a bare name; last part of a path.
 std::string folderof(const std::string& name)
 {
     size_t slash = name.rfind('/');
@@ -47,6 +50,8 @@ std::string baseof(const std::string& name)
     size_t slash = name.rfind('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
+
+} // namespace
 
 procpath::procpath(int fd)
 {
@@ -95,15 +100,22 @@ int openfolderof(const char* name, std::string& last)
 }
 
 // Looks at what stands under `part` (no slash in it) in the folder `dir`,
-// a symbolic link not followed (ENOENT: nothing stands there).
+// a symbolic link not followed, into `fd` (O_PATH) and `st` (ENOENT:
+// nothing stands there, and `fd` is -1).
+cause lookinto(int dir, const std::string& part, int& fd, struct stat& st)
+{
+    fd = ::openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &st) == 0) return done();
+    const cause c = lasterror();
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    return c;
+}
+
 cause lookin(int dir, const std::string& part, pathfd& p)
 {
     p.reset();
-    p.fd = ::openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (p.fd >= 0 && ::fstat(p.fd, &p.st) == 0) return done();
-    const cause c = lasterror();
-    p.reset();
-    return c;
+    return lookinto(dir, part, p.fd, p.st);
 }
 
 // The most links one look follows, as the system's own path resolution.
@@ -149,20 +161,7 @@ cause openfolder(const char* name, pathfd& p)
 cause lookhere(pathfd& p)
 {
     if (p.fd >= 0) ::close(p.fd);
-    p.fd = ::openat(p.dir, p.part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (p.fd >= 0 && ::fstat(p.fd, &p.st) == 0) return done();
-    const cause c = lasterror();
-    if (p.fd >= 0) ::close(p.fd);
-    p.fd = -1;
-    return c;
-}
-
-cause lookat(const char* name, pathfd& p)
-{
-    cause c = openfolder(name, p);
-    if (!c.failed()) c = lookhere(p);
-    if (c.failed() && !c.is(ENOENT)) p.reset();
-    return c;
+    return lookinto(p.dir, p.part, p.fd, p.st);
 }
 
 bool trustedlink(const struct stat& st)
@@ -272,11 +271,7 @@ int openbyname(const pathfd& p, int how, cause& c)
     const struct timespec nap = {0, 10 * 1000 * 1000};
     for (int tries = 0;; ++tries) {
         const int fd = ::openat(p.dir, p.part.c_str(), flags);
-        if (fd >= 0) {
-            // Reads and writes of a regular file wait as they would have.
-            static_cast<void>(::fcntl(fd, F_SETFL, 0));
-            return fd;
-        }
+        if (fd >= 0) return fd;
         const int e = errno;
         if (e == EINTR) continue;
         if ((e == EWOULDBLOCK || e == EAGAIN) && tries < 9000) {
@@ -315,6 +310,10 @@ cause openlooked(pathfd& p, int how, int& fd)
         p.st = st;
     if (!c.failed() && (!S_ISREG(st.st_mode) || !samefile(st, p.st)))
         c = refusal(changedwords);
+    // Opened by its name without blocking: reads and writes of the file
+    // looked at wait as they would have.
+    if (!c.failed() && (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0)
+        static_cast<void>(::fcntl(fd, F_SETFL, 0));
     if (c.failed()) {
         ::close(fd);
         fd = -1;

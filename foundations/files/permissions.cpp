@@ -93,25 +93,44 @@ cause readaclwith(Get get, acl& out)
 }
 
 
-// The default ACL of the folder `p.dir`: through its entry under /proc, or
-// where /proc is missing by the folder's name as it was given.
-cause readdefaultacl(const pathfd& p, acl& out)
+// Reads the ACL `attr` of what the descriptor `fd` (O_PATH) refers to,
+// which takes no permission on it: through its entry under /proc, or where
+// /proc is missing (`byname` then) by `path`, a link at its end followed
+// only where `follow`.
+cause readaclat(int fd, const std::string& path, bool follow,
+                const char* attr, acl& out, bool& byname)
 {
+    byname = false;
     if (!forcednoproc) {
-        const procpath proc(p.dir);
+        const procpath proc(fd);
         const cause c = readaclwith(
-            [&proc](void* buf, size_t size) {
-                return ::getxattr(proc.text, defaultaclname, buf, size);
+            [&proc, attr](void* buf, size_t size) {
+                return ::getxattr(proc.text, attr, buf, size);
             },
             out);
         if (!c.is(ENOENT)) return c; // ENOENT: /proc is missing
     }
-    const std::string folder = p.folder.empty() ? "." : p.folder;
+    byname = true;
     return readaclwith(
-        [&folder](void* buf, size_t size) {
-            return ::getxattr(folder.c_str(), defaultaclname, buf, size);
+        [&path, follow, attr](void* buf, size_t size) {
+            return follow ? ::getxattr(path.c_str(), attr, buf, size)
+                          : ::lgetxattr(path.c_str(), attr, buf, size);
         },
         out);
+}
+
+// An ACL of the folder `p.dir`, where /proc is missing by the folder's name
+// as it was given.
+cause readfolderattr(const pathfd& p, const char* attr, acl& out)
+{
+    bool byname = false;
+    return readaclat(p.dir, p.folder.empty() ? "." : p.folder, true, attr,
+                     out, byname);
+}
+
+cause readdefaultacl(const pathfd& p, acl& out)
+{
+    return readfolderattr(p, defaultaclname, out);
 }
 
 // The permission bits of the first entry of `a` with the tag `tag`; 7 where
@@ -170,30 +189,23 @@ cause readpermissions(int fd, permissions& out)
     return readacl(fd, out.acl);
 }
 
-// Reading an ACL takes no permission on the file: it is read through the
-// file's entry under /proc, or where /proc is missing by its name, no link
-// followed, and only while the name still leads to that file.
+cause readfolderacl(const pathfd& p, acl& out)
+{
+    return readfolderattr(p, accessaclname, out);
+}
+
+// Where /proc is missing, the ACL is read by the file's name, no link
+// followed, and kept only while the name still leads to that file.
 cause readpermissions(const pathfd& p, const std::string& name,
                       permissions& out)
 {
     struct stat st;
     if (::fstat(p.fd, &st) != 0) return lasterror();
     fromstat(st, out);
-    if (!forcednoproc) {
-        const procpath proc(p.fd);
-        const cause c = readaclwith(
-            [&proc](void* buf, size_t size) {
-                return ::getxattr(proc.text, accessaclname, buf, size);
-            },
-            out.acl);
-        if (!c.is(ENOENT)) return c; // ENOENT: /proc is missing
-    }
-    const std::string path = p.pathof(name);
-    cause c = readaclwith(
-        [&path](void* buf, size_t size) {
-            return ::lgetxattr(path.c_str(), accessaclname, buf, size);
-        },
-        out.acl);
+    bool byname = false;
+    cause c = readaclat(p.fd, p.pathof(name), false, accessaclname, out.acl,
+                        byname);
+    if (!byname) return c;
     struct stat now;
     if (!c.failed() &&
         (::fstatat(p.dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||

@@ -17,7 +17,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/vfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace files {
@@ -133,18 +132,19 @@ void rememberrefusing(const pathfd& p)
 // store (users mapped, ACLs hidden or kept in a form of their own,
 // permissions added): there a new file given what the system shows need
 // not have what the old one had. FUSE, NFS, SMB/CIFS and 9p.
-bool showsotherthanstored(long magic)
+bool showsotherthanstored(unsigned long magic)
 {
-    static const long magics[] = {
-        0x65735546,                  // FUSE
-        0x6969,                      // NFS
-        0x517B,                      // SMB
-        static_cast<long>(0xFF534D42), // CIFS
-        static_cast<long>(0xFE534D42), // SMB2
-        0x01021997,                  // 9p
+    static const unsigned long magics[] = {
+        0x65735546, // FUSE
+        0x6969,     // NFS
+        0x517B,     // SMB
+        0xFF534D42, // CIFS
+        0xFE534D42, // SMB2
+        0x01021997, // 9p
     };
-    for (long m : magics)
-        if (static_cast<unsigned>(magic) == static_cast<unsigned>(m)) return true;
+    // The type is a 32-bit number, kept sign-extended on some systems.
+    for (unsigned long m : magics)
+        if ((magic & 0xFFFFFFFFul) == m) return true;
     return false;
 }
 
@@ -155,7 +155,7 @@ cause renameunfit(const pathfd& p)
 {
     struct statfs fs;
     if (::fstatfs(p.fd, &fs) != 0) return lasterror();
-    if (showsotherthanstored(static_cast<long>(fs.f_type)))
+    if (showsotherthanstored(static_cast<unsigned long>(fs.f_type)))
         return refusal("a file system that may store other permissions than "
                        "it shows");
     if (refusesrenames(p)) return refusal("the folder refuses renames");
@@ -490,14 +490,8 @@ cause reserve(int fd, const std::string& text, size_t oldsize)
 // leave a mix of both. Where a write fails all the same, the
 // old text is written back where it was read.
 cause writeover(int fd, const pathfd& p, const std::string& text,
-                const std::string* oldtext, bool durable, bool filelocked)
+                const std::string* oldtext, bool durable)
 {
-    // Readers and other writers of the program wait while it is written
-    // (where the file is not held already).
-    bool lockheld = filelocked;
-    const cause lockcause =
-        filelocked ? done() : waitforlock(fd, true, lockheld);
-    if (lockcause.failed()) return lockcause;
     const cause there = stillthere(p);
     if (there.failed()) return there;
     struct rlimit limit;
@@ -521,15 +515,16 @@ cause writeover(int fd, const pathfd& p, const std::string& text,
 }
 
 // Writes the regular file `p` in place: opened for writing as exactly the
-// file looked at, as the system allows the process.
+// file looked at, as the system allows the process. The caller holds the
+// file (holdregular), so readers and other writers of the program wait.
 cause writeinplace(pathfd& p, const std::string& text,
-                   const std::string* oldtext, bool durable, bool filelocked)
+                   const std::string* oldtext, bool durable)
 {
     ensuresignals();
     int fd = -1;
     cause c = openlooked(p, O_WRONLY, fd);
     if (c.failed()) return c;
-    c = writeover(fd, p, text, oldtext, durable, filelocked);
+    c = writeover(fd, p, text, oldtext, durable);
     if (::close(fd) != 0 && !c.failed()) c = lasterror();
     if (!c.failed()) memory().lastpath = filepath::inplace;
     return c;
@@ -605,14 +600,8 @@ bool furthernames(pathfd& p)
 // users or groups add names: it has one, or it cannot be told.
 bool folderacl(const pathfd& p)
 {
-    ssize_t n = forcednoproc ? -1
-                             : ::getxattr(procpath(p.dir).text,
-                                          "system.posix_acl_access", nullptr, 0);
-    if (n < 0 && (forcednoproc || errno == ENOENT))
-        n = ::lgetxattr(p.folder.empty() ? "." : p.folder.c_str(),
-                        "system.posix_acl_access", nullptr, 0);
-    if (n >= 0) return n > 0;
-    return errno != ENODATA && errno != EOPNOTSUPP;
+    acl entries;
+    return readfolderacl(p, entries).failed() || !entries.none();
 }
 
 // True where the regular file `p`, found with further hard links, can have had none of its names in this folder laid by someone who
@@ -669,22 +658,26 @@ struct heldfile {
     heldfile(const heldfile&) = delete;
     heldfile& operator=(const heldfile&) = delete;
     int fd = -1;
+    bool readable = false; // opened for reading, not only for writing
 };
 
 // The regular file `p` is held exclusively for the rest of its replacement
 // (the only lock of a run that cannot lock the folder); `again` where by
 // the time it is held the name leads elsewhere (another run replaced it
-// meanwhile): the file is to be looked at anew. A file that
-// cannot be opened at all is not held; the steps that follow meet the
+// meanwhile): the file is to be looked at anew. It is opened for reading
+// (kept `readable`, to compare its text), else for writing; one the process
+// may do neither with is not held, and the steps that follow meet the
 // system's answer themselves.
 cause holdregular(pathfd& p, heldfile& h, bool& again)
 {
     again = false;
     cause c = openlooked(p, O_RDONLY, h.fd);
+    h.readable = !c.failed();
     if (c.is(EACCES)) c = openlooked(p, O_WRONLY, h.fd);
     // Opened by its name (without /proc), the name led elsewhere already.
     again = c.own == changedwords || c.own == removedwords;
-    if (c.failed()) return done();
+    if (again || c.is(EACCES)) return done();
+    if (c.failed()) return c;
     bool held = false;
     c = waitforlock(h.fd, true, held);
     if (c.failed()) return c;
@@ -738,22 +731,18 @@ cause replaceonce(const char* name, pathfd& p, const std::string& text,
 
     // A file that already holds the text is left as it is (forced to the
     // disk when `durable`): the automatic run rewrites the same record many
-    // times over. It is opened as the user the process runs as; one that
-    // user may write but not read is not compared, only written.
+    // times over. It is read through the descriptor that holds it, opened as
+    // the user the process runs as; one that user may write but not read is
+    // not compared, only written.
     std::string oldtext;
     bool kept = false;
-    int fd = -1;
-    c = openlooked(p, O_RDONLY, fd);
-    if (c.failed() && !c.is(EACCES)) return c;
-    if (fd >= 0) {
+    if (h.readable) {
         // One byte more than is kept tells a file too long to keep.
         kept = static_cast<unsigned long long>(p.st.st_size) <= keptmost &&
-               !readupto(fd, keptmost + 1, oldtext).failed() &&
+               !readupto(h.fd, keptmost + 1, oldtext).failed() &&
                oldtext.size() <= keptmost;
-        const bool same =
-            kept && oldtext == text && (!durable || ::fsync(fd) == 0);
-        ::close(fd);
-        if (same) return done();
+        if (kept && oldtext == text && (!durable || ::fsync(h.fd) == 0))
+            return done();
     }
     // A file with further hard links is written in place only where none of
     // its names here can have been laid by someone who could not write it;
@@ -772,8 +761,7 @@ cause replaceonce(const char* name, pathfd& p, const std::string& text,
                            "replaced exactly",
                            c.own.empty() ? c.err : 0);
     }
-    return writeinplace(p, text, kept ? &oldtext : nullptr, durable,
-                        h.fd >= 0);
+    return writeinplace(p, text, kept ? &oldtext : nullptr, durable);
 }
 
 cause replacename(const char* name, pathfd& p, const std::string& text,
