@@ -1,7 +1,7 @@
 // The lunar-distance navigation program: the command line and the
 // environment are not used; the fix procedure runs the whole session.
 #include "fix/fix.h"
-#include "foundations/foundations.h"
+#include "foundations/files/files.h"
 
 int main()
 {

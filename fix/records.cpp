@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "fix/fix.h"
 #include "fix/fixutil.h"
+#include "foundations/files/files.h"
 #include "foundations/foundations.h"
 #include "timescales/timescales.h"
 
@@ -100,17 +101,17 @@ void headlines(std::string& out, int year, int month, int day,
 // Why the file `name` was not read, written or removed (`what`), on
 // standard error, once per cause in a run; what was printed before it is
 // sent first, so that the line stands after it in a log of both.
-void tellcause(const char* name, const char* what)
+void tellcause(const char* name, const char* what, const fileoutcome& o)
 {
     (void)conflush();
-    filereportcause(name, what);
+    filereportcause(name, what, o);
 }
 
 // A file not written: the line of the run, and its cause.
-void reportnotwritten(const char* name)
+void reportnotwritten(const char* name, const fileoutcome& o)
 {
     std::printf(" !!! file %s not written\n", name);
-    tellcause(name, "not written");
+    tellcause(name, "not written", o);
 }
 
 // Writes a whole record file by a temporary file and a rename. `durable`
@@ -121,8 +122,9 @@ void reportnotwritten(const char* name)
 bool putfile(fixstate& s, const char* name, const std::string& text,
              bool durable)
 {
-    if (filereplace(name, text, durable)) return true;
-    reportnotwritten(name);
+    const fileoutcome o = filereplace(name, text, durable);
+    if (o.ok()) return true;
+    reportnotwritten(name, o);
     s.writefailed = true;
     return false;
 }
@@ -150,11 +152,11 @@ std::string text2(const fixstate& s, const sightrec& r, bool created)
 }
 
 // A file that cannot be read: its line once a run, and its cause.
-void warnunreadable(bool& warned, const char* name)
+void warnunreadable(bool& warned, const char* name, const fileoutcome& o)
 {
     if (!warned) std::printf(" !!! file %s not readable\n", name);
     warned = true;
-    tellcause(name, "not readable");
+    tellcause(name, "not readable", o);
 }
 
 // Lines 1 to 8 of a sight file: the working record's fields, the index
@@ -229,22 +231,25 @@ stage doreset(fixstate&)
     int c = resetchar();
     if (c == 'R' || c == 'r' || c == '1') {
         std::printf(" OK, + RESETTiNG files 0x1 and 0x2.txt\n");
-        if (!fileremove(file1)) {
+        const fileoutcome one = fileremove(file1);
+        if (!one.ok()) {
             std::printf(" !!! file zuvuruve0x1.txt possibly PROTECTED\n");
-            tellcause(file1, "not removed");
+            tellcause(file1, "not removed", one);
         }
-        if (!fileremove(file2)) {
+        const fileoutcome two = fileremove(file2);
+        if (!two.ok()) {
             std::printf(" !!! file zuvuruve0x2.txt possibly PROTECTED\n");
-            tellcause(file2, "not removed");
+            tellcause(file2, "not removed", two);
         }
         resetchar(); // the end of the answer line
         std::printf("  To RESET file 0x0 enter: '2' ) ==>");
         c = resetchar();
         if (c == 'X' || c == 'x' || c == '2') {
             std::printf(" OK, + RESETTiNG file 0x0.txt\n");
-            if (!fileremove(file0)) {
+            const fileoutcome zero = fileremove(file0);
+            if (!zero.ok()) {
                 std::printf(" !!! file zuvuruve0x0.txt is WRITE PROTECTED\n");
-                tellcause(file0, "not removed");
+                tellcause(file0, "not removed", zero);
             }
         } else {
             std::printf(" OK, - No RESET of file 0x0.txt\n");
@@ -268,12 +273,13 @@ stage doload(fixstate& s)
     const char* const name = one ? file1 : file2;
     bool& warned = one ? s.unreadable1 : s.unreadable2;
     std::string text;
-    switch (filereadall(name, text, maxfilesize)) {
-    case fileread::missing:
+    const fileoutcome got = filereadall(name, text, maxfilesize);
+    switch (got.kind) {
+    case filekind::missing:
         putfile(s, name, one ? text1(s, stored) : text2(s, stored, true), true);
         break;
-    case fileread::unreadable: warnunreadable(warned, name); break;
-    case fileread::read:
+    default: warnunreadable(warned, name, got); break;
+    case filekind::done:
         if (one)
             readfile1(s, text);
         else

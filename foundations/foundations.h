@@ -2,14 +2,11 @@
 // three-point interpolation, compiled-in text tables and their field readers,
 // and the two number-conversion rules that the whole program shares.
 //
-// Every function here, except those of the file section at the end, is a
-// pure free function: no state, no output, no failure report. Angles are
-// doubles; integers are 32-bit signed.
+// Every function here is a pure free function: no state, no output, no
+// failure report. Angles are doubles; integers are 32-bit signed. The files
+// of the working directory have a library of their own, foundations/files.
 #ifndef FOUNDATIONS_FOUNDATIONS_H
 #define FOUNDATIONS_FOUNDATIONS_H
-
-#include <cstddef>
-#include <string>
 
 // ---------------------------------------------------------------------------
 // Number conversion rules (used by every reader of the program)
@@ -229,103 +226,5 @@ double yarr35(texttab tab, int row, int col1, int col2);
 double farr60(texttab tab, int row, int col1, int col2);
 // Rows of 30 characters, integer, no row copy.
 int subiarr(texttab tab, int row, int col1, int col2);
-
-// ---------------------------------------------------------------------------
-// Files of the working directory
-// ---------------------------------------------------------------------------
-
-// The program's own small text files, read whole and written whole. Only
-// regular files are read or written: a folder, FIFO or device under the name
-// counts as not readable and is not written, is never opened (not even when
-// it is put under the name while the module looks; on a system without
-// /proc, a FIFO or a device node put in the file's place at the very
-// instant of the look can be opened, without blocking, and is never read),
-// and never blocks the program. Whether a file may be read or written is
-// decided by its own mode bits (a read bit, for writing a write bit; for a
-// new file a write bit of its folder) as well as by the system's access
-// check for the user and groups the process runs as (its effective ids),
-// so a privileged user meets the same refusals as anyone else. A symbolic link
-// counts only where it belongs to the user the process runs as (its
-// effective user) or to root, under a name and anywhere on the way to the
-// file it leads to (the folder part of a link's target included): another
-// user's link is never read through, and under a name neither replaced nor
-// removed, as a file that may not be read or written. The folder part of a
-// name is opened as it is given (the program gives bare names). Names are
-// taken relative to the working directory.
-
-enum class fileread {
-    missing,    // nothing at all under the name (not even a dangling link)
-    read,       // a readable regular file, read
-    unreadable, // anything else, or a read error
-};
-
-// Sets up, once at the start of the program, how signals meet the writes:
-// SIGXFSZ is ignored, so a write past the file-size limit (to any file,
-// standard output included) fails instead of ending the process; SIGHUP,
-// SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1 and SIGUSR2 remove a
-// temporary file still pending and then end the process as they would
-// have. Only where the signal's action is the default one: a signal that
-// the process ignores stays ignored. The first write does the same where
-// the program has not called it.
-void filesignals();
-
-// Reads the file `name` whole (at most `maxbytes`: bytes beyond them count
-// as the end of the file) into `text`; `text` is empty unless the result is
-// fileread::read. Only a regular file is opened at all; symbolic links are
-// followed while each on the way belongs to the effective user or to root.
-fileread filereadall(const char* name, std::string& text, size_t maxbytes);
-
-// Creates the file `name` holding `text`, only where nothing stands under the
-// name (a file that appears meanwhile is not replaced). The new file gets
-// exactly the permissions of any file created there with 0666: its mode and
-// access ACL from the umask, or from the folder's default ACL where it has
-// one. `durable` forces the data to the disk before the file gets its name.
-// False when nothing was created; where something stands under the name
-// already, with no cause (filelastcause() is "").
-bool filecreatenew(const char* name, const std::string& text, bool durable);
-
-// Writes `text` under the name `name`. An existing regular file that may be
-// written (whether or not it may be read) keeps exactly its owner, group,
-// twelve mode bits and access ACL (or none): it is replaced through a
-// temporary file renamed into place, which holds the old or the new content
-// whole at every moment, where the temporary can be given exactly those as
-// they stand just before the rename (the user's own files, a privileged
-// run's); else (another user's file, a file system that refuses to change
-// an owner, group, ACL or mode, a folder that takes no new file, a rename
-// the system refuses, a FUSE file system, a file with further hard links)
-// the old file is written in place, which keeps them by construction and
-// changes nothing until it can finish. A file moved under the name
-// meanwhile is left alone; another user's file in a sticky folder that
-// others may write is refused where the system protects such files
-// (fs.protected_regular), as a shell's redirection is. A file that already
-// holds the text is left as it is. A symbolic link of the effective user or
-// of root is replaced, not followed, by a new file no more open to anyone
-// but the writer than the file it led to (another user's link is refused);
-// a missing file is created with the permissions of filecreatenew. False
-// (and nothing changed) where the system refuses to open the file for
-// writing, or an error comes before its first byte changes; true once the
-// name holds the new content. `durable` forces the data to the disk first.
-bool filereplace(const char* name, const std::string& text, bool durable);
-
-// Removes the file `name` where it could also be replaced: a regular file
-// whose mode has a write bit (and the system grants writing it), or a
-// symbolic link of the effective user or of root (the link, never its
-// target), in a folder that may receive new files. False, with nothing
-// removed, for anything else: a missing name, a folder, FIFO or device,
-// another user's link, a protected file or folder.
-bool fileremove(const char* name);
-
-// Why the last read, creation, replacement or removal failed: the system's
-// text for a system error ("Permission denied", "No space left on device"),
-// the module's own words for its own refusals ("not a regular file",
-// "another user's symbolic link on the way", "its ACL cannot be given: ..."
-// and so on). "" after one that succeeded, and where nothing stood under
-// the name (a missing file read or removed).
-std::string filelastcause();
-
-// Writes on standard error why the last call failed, as
-// "lunardist: <name>: <what>: <cause>", once per name, `what` and cause in
-// a run; nothing where filelastcause() is "".
-void filereportcause(const char* name, const char* what);
 
 #endif

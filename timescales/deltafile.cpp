@@ -5,6 +5,7 @@
 #include "timescales/timescales.h"
 
 #include "console/console.h"
+#include "foundations/files/files.h"
 #include "foundations/foundations.h"
 
 #include <cstdio>
@@ -62,10 +63,10 @@ bool isspacechar(char c)
 
 // Why the file was not read or written (`what`), on standard error once
 // per cause in a run, after what was printed before it.
-void tellcause(const char* what)
+void tellcause(const char* what, const fileoutcome& o)
 {
     (void)conflush();
-    filereportcause(deltatfile, what);
+    filereportcause(deltatfile, what, o);
 }
 
 int wrongsequence(int year)
@@ -84,17 +85,19 @@ double delta0x(int year)
     // Created only where nothing at all stands under the name; once it
     // exists it is only read.
     std::string text;
-    fileread got = filereadall(deltatfile, text, maxfilebytes);
-    if (got == fileread::missing) {
-        if (!filecreatenew(deltatfile, defaultcontents(), true))
-            tellcause("not written");
+    fileoutcome got = filereadall(deltatfile, text, maxfilebytes);
+    if (got.kind == filekind::missing) {
+        // Another run that made it just now (exists) is no failure.
+        const fileoutcome made =
+            filecreatenew(deltatfile, defaultcontents(), true);
+        if (!made.ok()) tellcause("not written", made);
         got = filereadall(deltatfile, text, maxfilebytes);
     }
     // A file that cannot be read is passed over; only standard error says
     // why.
-    if (got == fileread::unreadable)
-        tellcause("not readable");
-    if (got != fileread::read) return 0.0;
+    if (!got.ok() && got.kind != filekind::missing)
+        tellcause("not readable", got);
+    if (!got.ok()) return 0.0;
 
     // Row 0 and row 1 are fixed; the file's first pair goes to row 1 (its
     // year still counts for the stop rule), its later pairs to rows 2 and up.

@@ -1,312 +1,157 @@
-// The parts of the file module that its four files share: what a step
-// returns, how a name is looked at, a file's permissions, and the temporary
-// file. Only the module's own files include it; the program uses the
-// functions declared in foundations/foundations.h.
+// The program's own small text files in the working directory, read whole
+// and written whole, and what each call came to.
+//
+// Only regular files are read or written: a folder, FIFO or device under the
+// name counts as not readable and is not written, is never opened (not even
+// when it is put under the name while the module looks; on a system without
+// /proc, a FIFO or a device node put in the file's place at the very instant
+// of the look can be opened, without blocking, and is never read), and never
+// blocks the program. Whether a file may be read or written is decided by
+// its own mode bits (a read bit, for writing a write bit; for a new file a
+// write bit of its folder) as well as by the system's access check for the
+// user and groups the process runs as (its effective ids), so a privileged
+// user meets the same refusals as anyone else. A symbolic link counts only
+// where it belongs to the user the process runs as (its effective user) or
+// to root, under a name and anywhere on the way to the file it leads to (the
+// folder part of a link's target included): another user's link is never
+// read through, and under a name neither replaced nor removed, as a file
+// that may not be read or written. The folder part of a name is opened as it
+// is given (the program gives bare names). Names are taken relative to the
+// working directory. docs/files.md states every rule.
 #ifndef FOUNDATIONS_FILES_FILES_H
 #define FOUNDATIONS_FILES_FILES_H
 
-#include "foundations/foundations.h"
-#include "foundations/files/testhooks.h"
-
-#include <csignal>
-#include <set>
+#include <cstddef>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-
-namespace files {
-
-// ---------------------------------------------------------------------------
-// What a step returns
-// ---------------------------------------------------------------------------
-
-// Why a step failed: the errno of a system call, or the module's own words
-// for a refusal of its own (with the errno behind it, where there is one).
-// Both empty: done. `final`: nothing else is tried on that name (a
-// replacement that met another file under its temporary name, or that
-// changed what stands under the name and could not put it back).
-struct cause {
-    int err = 0;
-    std::string own;
-    bool final = false;
-
-    bool failed() const { return err != 0 || !own.empty(); }
-    // The system error `e` and nothing else (ENOENT: nothing stands there).
-    bool is(int e) const { return own.empty() && err == e; }
+// What a call came to.
+enum class filekind {
+    done,     // read, created, written or removed
+    missing,  // nothing at all stands under the name (not even a dangling link)
+    exists,   // a creation: something stands under the name already
+    changed,  // another file was put in its place meanwhile
+    removed,  // it was removed meanwhile
+    locked,   // another process keeps it, or its folder, locked
+    notours,  // another file was put under its temporary name meanwhile
+    kept,     // the file that stood under the name could not be put back:
+              // it stands under `where`
+    refused,  // refused by the module itself, for the reason `why`
+    failed,   // a system call failed with `err`
 };
 
-inline cause done() { return {}; }
-inline cause syserror(int e) { return {e, std::string(), false}; }
-cause lasterror(); // errno, as it stands
-inline cause refusal(std::string words, int detail = 0)
-{
-    return {detail, std::move(words), false};
-}
-// The text of a cause: the system's for an errno, the module's own words
-// followed by the system's text of the errno behind them.
-std::string causetext(const cause& c);
-
-// The words for a name that no longer leads to the file looked at, and
-// for one that leads nowhere any more.
-extern const char changedwords[];
-extern const char removedwords[];
-
-// True where two statuses are of the same file.
-inline bool samefile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// ---------------------------------------------------------------------------
-// Names (names.cpp)
-// ---------------------------------------------------------------------------
-
-
-// The entry under /proc of the descriptor `fd`, which leads to exactly the
-// file it refers to.
-struct procpath {
-    explicit procpath(int fd);
-    char text[32];
+// Why the module refused, or what another process keeps locked.
+enum class filereason {
+    none,
+    notregular,         // a folder, FIFO, device or socket under the name
+    otherslink,         // another user's symbolic link under the name
+    otherslinkonway,    // another user's symbolic link on the way to it
+    linkleadsnowhere,   // a symbolic link on the way leads nowhere
+    toomanylinks,       // more links on the way than the system follows
+    nametoolong,        // a name or a link's target longer than a path
+    notafolder,         // a part of the way that is not a folder
+    nopermission,       // its mode bits, or the system's protection of
+                        // files in sticky folders, refuse it
+    unknownacl,         // an ACL in a form the module does not know
+    newfilesopen,       // the file system makes new files more open than
+                        // asked
+    linkslaid,          // further hard links that someone who may not write
+                        // the file could have laid, and no exact
+                        // replacement
+    toolarge,           // longer than the file-size limit allows
+    wrotenothing,       // a write that wrote nothing
+    tootemporaries,     // more temporary files at once than the module
+                        // keeps track of
+    wayturneddown,      // the system turned this way of writing down (within
+                        // the module only: another way is chosen)
+    unsteady,           // its permissions kept changing while it was
+                        // replaced (within the module only: it is written
+                        // in place)
+    inexact,            // the new file could not be given exactly the old
+                        // one's permissions (within the module only: it is
+                        // written in place)
+    folder,             // locked: its folder
+    file,               // locked: the file itself
 };
 
-// A file looked at without being opened: an O_PATH descriptor, which reads
-// and writes nothing and does not open a FIFO or a device, and its status;
-// once a look has found it, also the folder it was found in (O_PATH) and
-// its name there, by which it is opened where /proc is missing.
-struct pathfd {
-    pathfd() = default;
-    ~pathfd() { reset(); }
-    pathfd(const pathfd&) = delete;
-    pathfd& operator=(const pathfd&) = delete;
-    void reset();
-    void foundin(int folder, const std::string& name);
-    // A name in its folder as a path, for the steps that only take one
-    // (an ACL read where /proc is missing).
-    std::string pathof(const std::string& name) const;
-    int fd = -1;
-    struct stat st {};
-    int dir = -1;
-    std::string part;
-    std::string folder; // the folder part of the name as it was given
+struct fileoutcome {
+    filekind kind = filekind::done;
+    filereason why = filereason::none;
+    int err = 0;       // the system's errno behind it, where there is one
+    std::string where; // kept: the name the file now stands under
+    bool ok() const { return kind == filekind::done; }
 };
 
-extern bool forcednoproc; // tests: as on a system without /proc
+// The words for an outcome, as standard error tells them: the system's text
+// for a system error ("Permission denied", "No space left on device"), the
+// module's own words for its own refusals ("not a regular file", "another
+// user's symbolic link on the way" and so on), followed by the system's text
+// of the errno behind them where there is one. "" for done, missing and
+// exists.
+std::string filecause(const fileoutcome& o);
 
-// True where the entry under /proc of a descriptor could not be used
-// (`res` the result of the call through it): /proc is missing.
-bool noproc(int res);
+// Sets up, once at the start of the program, how signals meet the writes:
+// SIGXFSZ is ignored, so a write past the file-size limit (to any file,
+// standard output included) fails instead of ending the process; SIGHUP,
+// SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1 and SIGUSR2 remove a
+// temporary file still pending and then end the process as they would
+// have. Only where the signal's action is the default one: a signal that
+// the process ignores stays ignored. The first write does the same where
+// the program has not called it.
+void filesignals();
 
-// Opens the folder part of `name` (as it is given) into `p`, with the last
-// part of the name, without looking in it yet.
-cause openfolder(const char* name, pathfd& p);
-// Looks at what stands under `p.part` in `p.dir` now, a symbolic link not
-// followed (ENOENT: nothing; `p` keeps the folder and the last part, so
-// that a file can be made there).
-cause lookhere(pathfd& p);
-// What `name` leads to, through the trusted links only (see names.cpp).
-cause lookfollowing(const char* name, pathfd& p);
-// A symbolic link of the effective user or of root.
-bool trustedlink(const struct stat& st);
-// Opens the regular file `p` refers to, exactly that file, for reading
-// (O_RDONLY) or for writing in place (O_WRONLY).
-// On an overlay file system, a file copied up as it is opened for writing
-// is taken as the file looked at, which `p` then describes.
-cause openlooked(pathfd& p, int how, int& fd);
-// May the existing regular file `p` be written, replaced or removed.
-cause maywrite(const pathfd& p);
-// May the folder `dir` receive new files.
-cause folderwritable(int dir);
+// Reads the file `name` whole (at most `maxbytes`: bytes beyond them count
+// as the end of the file) into `text`; `text` is empty unless it was read
+// (done). Only a regular file is opened at all; symbolic links are followed
+// while each on the way belongs to the effective user or to root. Missing
+// where nothing at all stands under the name.
+fileoutcome filereadall(const char* name, std::string& text, size_t maxbytes);
 
-// ---------------------------------------------------------------------------
-// Permissions (permissions.cpp)
-// ---------------------------------------------------------------------------
+// Creates the file `name` holding `text`, only where nothing stands under the
+// name (a file that appears meanwhile is not replaced: exists). The new file
+// gets exactly the permissions of any file created there with 0666: its mode
+// and access ACL from the umask, or from the folder's default ACL where it
+// has one. `durable` forces the data to the disk before the file gets its
+// name.
+fileoutcome filecreatenew(const char* name, const std::string& text,
+                          bool durable);
 
-// One entry of an access ACL: its tag, permission bits (read 4, write 2,
-// execute 1) and the id of a named user or group.
-struct aclentry {
-    unsigned tag = 0, perm = 0, id = 0;
-    bool operator==(const aclentry& o) const
-    {
-        return tag == o.tag && perm == o.perm && id == o.id;
-    }
-};
-enum : unsigned {
-    aclowner = 0x01,
-    acluser = 0x02,  // a named user
-    aclgroup = 0x04, // the owning group
-    aclnamedgroup = 0x08,
-    aclmask = 0x10, // the most any named entry or the owning group gets
-    aclother = 0x20,
-};
+// Writes `text` under the name `name`. An existing regular file that may be
+// written (whether or not it may be read) keeps exactly its owner, group,
+// twelve mode bits and access ACL (or none): it is replaced through a
+// temporary file put in its place, which holds the old or the new content
+// whole at every moment, where the temporary can be given exactly those as
+// they stand just before (the user's own files, a privileged run's); else
+// (another user's file, a file system that refuses to change an owner,
+// group, ACL or mode, a folder that takes no new file, a rename the system
+// refuses, a file system that may store other permissions than it shows, a
+// file with further hard links that only those who may write it can have
+// laid) the old file is written in place, which keeps them by construction
+// and changes nothing until it can finish. A file moved under the name
+// meanwhile is left alone; another user's file in a sticky folder that
+// others may write is refused where the system protects such files
+// (fs.protected_regular), as a shell's redirection is. A file that already
+// holds the text is left as it is. A symbolic link of the effective user or
+// of root is replaced, not followed, by a new file no more open to anyone
+// but the writer than the file it led to (another user's link is refused);
+// a missing file is created with the permissions of filecreatenew. Not done
+// (and nothing changed) where the system refuses to open the file for
+// writing, or an error comes before its first byte changes; done once the
+// name holds the new content. `durable` forces the data to the disk first.
+fileoutcome filereplace(const char* name, const std::string& text,
+                        bool durable);
 
-// An access ACL, entry by entry; none at all where `entries` is empty.
-struct acl {
-    std::vector<aclentry> entries;
-    bool none() const { return entries.empty(); }
-    bool named() const; // has a named user or group
-    bool operator==(const acl& o) const { return entries == o.entries; }
-    bool operator!=(const acl& o) const { return !(*this == o); }
-};
+// Removes the file `name` where it could also be replaced: a regular file
+// whose mode has a write bit (and the system grants writing it), or a
+// symbolic link of the effective user or of root (the link, never its
+// target), in a folder that may receive new files. Missing where nothing
+// stands under the name; refused, with nothing removed, for anything else: a
+// folder, FIFO or device, another user's link, a protected file or folder.
+fileoutcome fileremove(const char* name);
 
-// A file's permissions: owner, group, the twelve mode bits and its access
-// ACL.
-struct permissions {
-    uid_t uid = 0;
-    gid_t gid = 0;
-    mode_t mode = 0;
-    files::acl acl;
-    bool operator==(const permissions& o) const
-    {
-        return uid == o.uid && gid == o.gid && mode == o.mode && acl == o.acl;
-    }
-    bool operator!=(const permissions& o) const { return !(*this == o); }
-};
-
-// The permissions of the regular file `p` looked at under `name` in its
-// folder, read
-// without opening it.
-cause readpermissions(const pathfd& p, const std::string& name,
-                      permissions& out);
-// The permissions of the open file `fd`.
-cause readpermissions(int fd, permissions& out);
-// Gives the open file `fd` the permissions `want`: owner and group, then
-// the ACL (or none), then the mode. Done only where the file then has
-// exactly them. In two steps for a file still to be written: its owner,
-// group and ACL before (a write leaves them), its mode after (a write may
-// clear the set-id bits).
-cause givepermissions(int fd, const permissions& want);
-cause giveownerandacl(int fd, const permissions& want);
-cause givemode(int fd, const permissions& want);
-
-// The mode a new file is created with: 0666, as any program's.
-const mode_t newfilemode = 0666;
-// Gives the new unnamed file `fd` in the folder of `p` the creation mode
-// `mode` less the umask, where that folder has no default ACL (older kernels leave the umask out);
-// where the folder's default ACL cannot be read, no more than both.
-cause giveumask(int fd, const pathfd& p, mode_t mode);
-// The creation mode of the regular file that replaces the symbolic link
-// `name` in the folder of `p`: 0666, less whatever would open it to someone
-// other than the writer more than the file the link leads to; and the bits a new
-// file owned by `uid` and `gid` (with named ACL entries where `named`), as
-// the file system made it, may have there.
-mode_t linkreplacementmode(const char* name, const pathfd& p);
-mode_t linkkeep(const char* name, uid_t uid, gid_t gid, bool named);
-// The access ACL of the folder of `p` (none where it has none), read as a
-// file's is by readpermissions().
-cause readfolderacl(const pathfd& p, acl& out);
-// The access ACL of the open file `fd` (none where it has none).
-cause readacl(int fd, acl& out);
-
-// ---------------------------------------------------------------------------
-// Temporaries and the ending signals (temporaries.cpp)
-// ---------------------------------------------------------------------------
-
-// What the module remembers in a run: the ways the system turned down,
-// the folders that refused renames (each held open, so that its identity
-// cannot pass to another folder while it is remembered), the names whose
-// stray temporaries were swept, the causes already told, why the last
-// public call failed and the way its write took. Tests forget it all
-// between cases.
-struct runmemory {
-    bool turneddown[6] = {};
-    std::vector<int> refusingfolders; // O_PATH descriptors
-    std::set<std::string> swept;
-    std::set<std::string> told;
-    cause lastfailure;
-    filepath lastpath = filepath::automatic;
-    void reset();
-};
-runmemory& memory();
-
-// Tests: the way chosen, the wait for a lock, names never exchanged.
-extern filepath forcedpath;
-extern int lockwaitms;
-const int defaultlockwaitms = 10000;
-extern bool forcednoexchange;
-
-bool maytake(filepath way);
-bool unnamedways();
-void ensuresignals();
-
-// Holds the ending signals back for its lifetime (with `all`, every signal
-// that can be held back); one that arrives meanwhile is handled when it
-// ends.
-class signalsheld {
-public:
-    explicit signalsheld(bool all = false);
-    ~signalsheld();
-    signalsheld(const signalsheld&) = delete;
-    signalsheld& operator=(const signalsheld&) = delete;
-
-private:
-    sigset_t old_;
-};
-
-// A temporary file in the folder of the target, being written. It owns its
-// descriptor and its temporary name: the name is registered where the
-// ending signals find it from the moment it exists, and whatever is left of
-// the temporary goes when the object does, unless its name was kept.
-struct tempfile {
-    tempfile() = default;
-    ~tempfile();
-    tempfile(const tempfile&) = delete;
-    tempfile& operator=(const tempfile&) = delete;
-    int fd = -1;          // open until it is closed or has its final name
-    bool unnamed = false; // made without a name (O_TMPFILE)
-    std::string name;     // its temporary name while it has one (pending)
-    int slot = -1;        // where the signal handler finds the name
-    int dir = AT_FDCWD;   // the folder it is in (not owned)
-};
-
-// A temporary name beside `name`: name.tmp-XXXXXX with six letters or
-// digits.
-std::string tempname(const std::string& name);
-// In the folder of the file `p` describes, beside its name `p.part`.
-void sweepstray(const pathfd& p);
-cause openunnamed(const pathfd& p, mode_t mode, tempfile& t);
-cause opennamed(const pathfd& p, mode_t mode, tempfile& t);
-cause writeall(int fd, const std::string& text);
-cause closetemp(tempfile& t);
-// The temporary name is no longer pending, and stays (renamed, or holding
-// what must not be removed).
-void keepname(tempfile& t);
-void droptemp(tempfile& t);
-// Names in the temporary's own folder.
-cause nameunnamed(tempfile& t, const std::string& name);
-cause tempnameunnamed(tempfile& t, const std::string& name);
-cause renametemp(tempfile& t, const std::string& name);
-cause placenamednew(tempfile& t, const std::string& name);
-
-// ---------------------------------------------------------------------------
-// Locks (locks.cpp)
-// ---------------------------------------------------------------------------
-
-// Takes a flock(2) lock of the open file `fd`, exclusive or shared, waiting
-// for another holder up to the wait; `held` says whether it was taken. A
-// lock the file system refuses is done without it; one kept by another
-// holder past the wait is refused.
-cause waitforlock(int fd, bool exclusive, bool& held);
-
-// The exclusive lock of a folder, held for its lifetime.
-class foldlock {
-public:
-    foldlock() = default;
-    ~foldlock();
-    foldlock(const foldlock&) = delete;
-    foldlock& operator=(const foldlock&) = delete;
-    // The folder `dir` (opened O_PATH), opened for reading to lock it.
-    cause take(int dir);
-    bool held() const { return held_; }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-};
-
-} // namespace files
+// Writes on standard error why a call on `name` came to `o`, as
+// "lunardist: <name>: <what>: <cause>", once per name, `what` and cause in a
+// run; nothing where the cause is "" (done, missing, exists).
+void filereportcause(const char* name, const char* what,
+                     const fileoutcome& o);
 
 #endif

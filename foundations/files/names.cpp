@@ -8,12 +8,11 @@
 // only when it is still the file looked at. Only the effective user's and
 // root's links are followed: another user's could lead a privileged run to
 // what only that run may read.
-#include "foundations/files/files.h"
+#include "foundations/files/module.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include <fcntl.h>
 #include <sys/vfs.h>
@@ -21,17 +20,20 @@
 
 namespace files {
 
-const char changedwords[] = "another file was put in its place meanwhile";
-const char removedwords[] = "it was removed meanwhile";
+outcome lasterror() { return systemerror(errno); }
 
-cause lasterror() { return syserror(errno); }
-
-std::string causetext(const cause& c)
+ownedfd::~ownedfd()
 {
-    if (c.own.empty()) return c.err == 0 ? "" : std::strerror(c.err);
-    std::string text = c.own;
-    if (c.err != 0) text += std::string(": ") + std::strerror(c.err);
-    return text;
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ownedfd& ownedfd::operator=(ownedfd&& o) noexcept
+{
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
 }
 
 namespace {
@@ -58,32 +60,29 @@ procpath::procpath(int fd)
     std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd);
 }
 
-void pathfd::reset()
+void place::forget()
 {
     if (fd >= 0) ::close(fd);
-    if (dir >= 0) ::close(dir);
-    fd = dir = -1;
-    part.clear();
-    folder.clear();
+    fd = -1;
+    st = {};
 }
 
-std::string pathfd::pathof(const std::string& name) const
+void place::reset()
 {
-    if (folder.empty() || folder == ".") return name;
-    return folder == "/" ? "/" + name : folder + "/" + name;
+    forget();
+    if (folder >= 0) ::close(folder);
+    folder = -1;
+    entry.clear();
+    foldername.clear();
 }
 
-// Records that the file was found under `name` in the folder `folder`,
-// whose descriptor this takes over.
-void pathfd::foundin(int folder, const std::string& name)
+std::string place::pathof(const std::string& name) const
 {
-    dir = folder;
-    part = name;
+    if (foldername.empty() || foldername == ".") return name;
+    return foldername == "/" ? "/" + name : foldername + "/" + name;
 }
 
-bool forcednoproc = false;
-
-bool noproc(int res) { return forcednoproc || (res < 0 && errno == ENOENT); }
+bool noproc(int res) { return res < 0 && errno == ENOENT; }
 
 namespace {
 
@@ -99,23 +98,18 @@ int openfolderof(const char* name, std::string& last)
                     O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Looks at what stands under `part` (no slash in it) in the folder `dir`,
-// a symbolic link not followed, into `fd` (O_PATH) and `st` (ENOENT:
-// nothing stands there, and `fd` is -1).
-cause lookinto(int dir, const std::string& part, int& fd, struct stat& st)
+// Looks at what stands under `name` (no slash in it) in the folder
+// `folder`, a symbolic link not followed, into `fd` (O_PATH) and `st`;
+// missing where nothing stands there (and `fd` is -1).
+outcome lookentry(int folder, const std::string& name, int& fd,
+                  struct stat& st)
 {
-    fd = ::openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    fd = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0 && ::fstat(fd, &st) == 0) return done();
-    const cause c = lasterror();
+    const int e = errno;
     if (fd >= 0) ::close(fd);
     fd = -1;
-    return c;
-}
-
-cause lookin(int dir, const std::string& part, pathfd& p)
-{
-    p.reset();
-    return lookinto(dir, part, p.fd, p.st);
+    return e == ENOENT ? ofkind(filekind::missing) : systemerror(e);
 }
 
 // The most links one look follows, as the system's own path resolution.
@@ -147,21 +141,22 @@ bool nextpart(std::string& rest, std::string& part)
 
 } // namespace
 
-cause openfolder(const char* name, pathfd& p)
+outcome openfolder(const char* name, place& p)
 {
     p.reset();
     std::string last;
     const int folder = openfolderof(name, last);
     if (folder < 0) return lasterror();
-    p.foundin(folder, last);
-    p.folder = folderof(name);
+    p.folder = folder;
+    p.entry = last;
+    p.foldername = folderof(name);
     return done();
 }
 
-cause lookhere(pathfd& p)
+outcome lookunder(place& p)
 {
-    if (p.fd >= 0) ::close(p.fd);
-    return lookinto(p.dir, p.part, p.fd, p.st);
+    p.forget();
+    return lookentry(p.folder, p.entry, p.fd, p.st);
 }
 
 bool trustedlink(const struct stat& st)
@@ -177,47 +172,53 @@ bool trustedlink(const struct stat& st)
 // link's own folder (or from the root for an absolute target), at most
 // `maxlinks` links in all. A folder that is not a link may belong to
 // anyone. Done with `p` describing a file that is not a link, and the
-// folder it stands in; ENOENT when nothing at all stands under `name`.
-cause lookfollowing(const char* name, pathfd& p)
+// folder it stands in; missing when nothing at all stands under `name`.
+outcome lookfollowing(const char* name, place& p)
 {
     p.reset();
     std::string rest; // the components still to walk
-    int dir = openfolderof(name, rest);
-    if (dir < 0) return lasterror();
+    int folder = openfolderof(name, rest);
+    if (folder < 0)
+        return errno == ENOENT ? ofkind(filekind::missing) : lasterror();
     int links = 0; // links followed so far
-    cause c;
+    outcome o;
     for (;;) {
         if (rest[0] == '/') { // an absolute target: from the root
-            ::close(dir);
-            dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (dir < 0) {
-                c = lasterror();
+            ::close(folder);
+            folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (folder < 0) {
+                o = lasterror();
                 break;
             }
             rest = afterslashes(rest, 0);
         }
         std::string part;
         const bool more = nextpart(rest, part);
-        c = lookin(dir, part, p);
-        if (c.failed()) {
-            if (c.is(ENOENT) && links > 0)
-                c = refusal("a symbolic link on the way leads nowhere");
+        p.forget();
+        o = lookentry(folder, part, p.fd, p.st);
+        if (!o.ok()) {
+            if (o.kind == filekind::missing && links > 0)
+                o = refused(filereason::linkleadsnowhere);
             break;
         }
         if (S_ISLNK(p.st.st_mode)) {
             if (!trustedlink(p.st)) {
-                c = refusal("another user's symbolic link on the way");
+                o = refused(filereason::otherslinkonway);
                 break;
             }
             if (links == maxlinks) {
-                c = syserror(ELOOP);
+                o = refused(filereason::toomanylinks);
                 break;
             }
             ++links;
             char target[4096];
             const ssize_t n = ::readlinkat(p.fd, "", target, sizeof target);
-            if (n <= 0 || static_cast<size_t>(n) >= sizeof target) {
-                c = n < 0 ? lasterror() : syserror(ENAMETOOLONG);
+            if (n < 0) {
+                o = lasterror();
+                break;
+            }
+            if (n == 0 || static_cast<size_t>(n) >= sizeof target) {
+                o = refused(filereason::nametoolong);
                 break;
             }
             // The target takes the link's place in the path; the folder
@@ -227,98 +228,118 @@ cause lookfollowing(const char* name, pathfd& p)
             continue;
         }
         if (!more) { // the last component: `p` describes it
-            p.foundin(dir, part);
-            dir = -1;
+            p.folder = folder;
+            p.entry = part;
+            folder = -1;
             break;
         }
         if (!S_ISDIR(p.st.st_mode)) {
-            c = syserror(ENOTDIR);
+            o = refused(filereason::notafolder);
             break;
         }
-        ::close(dir);
-        dir = p.fd; // the folder reached; the walk goes on in it
+        ::close(folder);
+        folder = p.fd; // the folder reached; the walk goes on in it
         p.fd = -1;
     }
-    if (dir >= 0) ::close(dir);
-    if (c.failed()) p.reset();
-    return c;
+    if (folder >= 0) ::close(folder);
+    if (!o.ok()) p.reset();
+    return o;
 }
+
+bool filesystemtype(int fd, std::uint32_t& type)
+{
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) return false;
+    // f_type is a 32-bit number, kept sign-extended in a wider field on
+    // some systems.
+    type = static_cast<std::uint32_t>(fs.f_type);
+    return true;
+}
+
+int systemlevel(const char* path, int unknown)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return unknown;
+    char digit = 0;
+    const bool read = ::read(fd, &digit, 1) == 1 && digit >= '0' && digit <= '9';
+    ::close(fd);
+    return read ? digit - '0' : unknown;
+}
+
+namespace {
 
 // True where opening the file `p` looked at on an overlay file system
 // (opened as `st`) copied it up from a lower layer, which gives it another
 // identity (a file with further names in the lower layer, say): the look
 // itself now shows the opened file.
-bool copiedup(const pathfd& p, const struct stat& st)
+bool copiedup(const place& p, const struct stat& st)
 {
-    const long overlaymagic = 0x794c7630;
-    struct statfs fs;
+    const std::uint32_t overlaymagic = 0x794c7630;
+    std::uint32_t type = 0;
     struct stat now;
-    return ::fstatfs(p.fd, &fs) == 0 &&
-           static_cast<long>(fs.f_type) == overlaymagic &&
+    return filesystemtype(p.fd, type) && type == overlaymagic &&
            ::fstat(p.fd, &now) == 0 && samefile(now, st);
 }
 
-// Opens `part` in the folder `dir` by its name, with no link followed and
-// without blocking (a FIFO put there is never waited on). A regular file
-// whose lease another process holds answers EWOULDBLOCK while the lease is
-// being broken: the open is tried again until the holder lets it go or the
-// system breaks it, as an open that blocks would wait. What stands there
-// instead of a regular file (a link, a FIFO without a reader, a device, a
-// socket) or nothing at all, is said in the module's own words.
-int openbyname(const pathfd& p, int how, cause& c)
+// Opens the entry of `p` in its folder by its name, with no link followed
+// and without blocking (a FIFO put there is never waited on). A regular
+// file whose lease another process holds answers EWOULDBLOCK while the
+// lease is being broken: the open is tried again, as an open that blocks
+// would wait, but no longer than a lock kept by another is waited for, and
+// once only in a run for that file (a holder that takes its lease again at
+// each break would otherwise hold every open). What stands there instead
+// of a regular file (a link, a FIFO without a reader, a device, a socket)
+// or nothing at all is said as a change of the name.
+outcome openbyname(const place& p, int how, int& fd)
 {
     const int flags = how | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    const struct timespec nap = {0, 10 * 1000 * 1000};
-    for (int tries = 0;; ++tries) {
-        const int fd = ::openat(p.dir, p.part.c_str(), flags);
-        if (fd >= 0) return fd;
-        const int e = errno;
-        if (e == EINTR) continue;
-        if ((e == EWOULDBLOCK || e == EAGAIN) && tries < 9000) {
-            ::nanosleep(&nap, nullptr); // up to 90 s, past any lease break
-            continue;
-        }
-        if (e == ENOENT)
-            c = refusal(removedwords);
-        else if (e == ELOOP || e == ENXIO || e == ENODEV || e == EOPNOTSUPP)
-            c = refusal(changedwords);
-        else
-            c = syserror(e);
-        return -1;
+    const int e = whilekept(idof(p.st), [&p, flags, &fd] {
+        fd = ::openat(p.folder, p.entry.c_str(), flags);
+        return fd >= 0 ? 0 : errno;
+    });
+    if (e == 0) return done();
+    fd = -1;
+    switch (e) {
+    case EWOULDBLOCK: return keptlocked(filereason::file);
+    case ENOENT: return ofkind(filekind::removed);
+    case ELOOP:
+    case ENXIO:
+    case ENODEV:
+    case EOPNOTSUPP: return ofkind(filekind::changed);
+    default: return systemerror(e);
     }
 }
+
+} // namespace
 
 // Through the file's entry under /proc, so that it is exactly the file
 // looked at (the name may lead elsewhere by now). Where /proc is missing,
 // by its name in the folder it was found in (see openbyname), and kept
 // only when that still is the same file.
-cause openlooked(pathfd& p, int how, int& fd)
+outcome openlooked(place& p, int how, int& fd)
 {
-    fd = forcednoproc
-             ? -1
-             : ::open(procpath(p.fd).text, how | O_NOCTTY | O_CLOEXEC);
-    if (noproc(fd)) {
-        cause why;
-        fd = openbyname(p, how, why);
-        if (fd < 0) return why;
+    fd = ::open(procpath(p.fd).text, how | O_NOCTTY | O_CLOEXEC);
+    const bool byname = noproc(fd);
+    if (byname) {
+        const outcome o = openbyname(p, how, fd);
+        if (!o.ok()) return o;
     }
     if (fd < 0) return lasterror();
     struct stat st;
-    cause c = ::fstat(fd, &st) == 0 ? done() : lasterror();
-    if (!c.failed() && S_ISREG(st.st_mode) && !samefile(st, p.st) &&
+    outcome o = ::fstat(fd, &st) == 0 ? done() : lasterror();
+    if (o.ok() && S_ISREG(st.st_mode) && !samefile(st, p.st) &&
         copiedup(p, st))
         p.st = st;
-    if (!c.failed() && (!S_ISREG(st.st_mode) || !samefile(st, p.st)))
-        c = refusal(changedwords);
+    if (o.ok() && (!S_ISREG(st.st_mode) || !samefile(st, p.st)))
+        o = ofkind(filekind::changed);
     // Opened by its name without blocking: reads and writes of the file
     // looked at wait as they would have.
-    if (!c.failed() && (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0)
-        static_cast<void>(::fcntl(fd, F_SETFL, 0));
-    if (c.failed()) {
+    if (o.ok() && byname) static_cast<void>(::fcntl(fd, F_SETFL, 0));
+    if (!o.ok()) {
         ::close(fd);
         fd = -1;
     }
-    return c;
+    return o;
 }
 
 // Its mode has a write bit and the system grants writing it to the user and
@@ -327,15 +348,14 @@ cause openlooked(pathfd& p, int how, int& fd)
 // is needed: a file its owner may only write is written as a shell would
 // write it. Where /proc is missing, the system is asked by the file's name
 // in its folder, no link followed.
-cause maywrite(const pathfd& p)
+outcome maywrite(const place& p)
 {
     if ((p.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return syserror(EACCES);
-    const int res = forcednoproc ? -1
-                                 : ::faccessat(AT_FDCWD, procpath(p.fd).text,
-                                               W_OK, AT_EACCESS);
+        return refused(filereason::nopermission);
+    const int res =
+        ::faccessat(AT_FDCWD, procpath(p.fd).text, W_OK, AT_EACCESS);
     if (!noproc(res)) return res == 0 ? done() : lasterror();
-    return ::faccessat(p.dir, p.part.c_str(), W_OK,
+    return ::faccessat(p.folder, p.entry.c_str(), W_OK,
                        AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
                ? done()
                : lasterror();
@@ -343,15 +363,16 @@ cause maywrite(const pathfd& p)
 
 // Its mode has a write bit and the system grants writing and searching it
 // to the effective user and groups.
-cause folderwritable(int dir)
+outcome folderwritable(int folder)
 {
     struct stat st;
-    if (::fstat(dir, &st) != 0) return lasterror();
-    if (!S_ISDIR(st.st_mode)) return syserror(ENOTDIR);
+    if (::fstat(folder, &st) != 0) return lasterror();
+    if (!S_ISDIR(st.st_mode)) return refused(filereason::notafolder);
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return syserror(EACCES);
-    return ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0 ? done()
-                                                              : lasterror();
+        return refused(filereason::nopermission);
+    return ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0
+               ? done()
+               : lasterror();
 }
 
 } // namespace files

@@ -4,7 +4,7 @@
 // only where the file then has exactly them. Also the modes a new file is
 // created with: 0666 as any program's, and for the file that replaces a
 // symbolic link no more open to others than the file the link leads to.
-#include "foundations/files/files.h"
+#include "foundations/files/module.h"
 
 #include <cerrno>
 #include <cstring>
@@ -45,14 +45,14 @@ void putfield(std::string& bytes, unsigned v, int size)
         bytes += static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
-cause parseacl(const std::string& bytes, acl& out)
+outcome parseacl(const std::string& bytes, acl& out)
 {
     out.entries.clear();
     if (bytes.empty()) return done();
     if (bytes.size() < aclheader ||
         (bytes.size() - aclheader) % aclentrysize != 0 ||
         field(bytes, 0, 4) != aclversion)
-        return syserror(EINVAL);
+        return refused(filereason::unknownacl);
     for (size_t at = aclheader; at < bytes.size(); at += aclentrysize)
         out.entries.push_back({field(bytes, at, 2), field(bytes, at + 2, 2),
                                field(bytes, at + 4, 4)});
@@ -74,7 +74,7 @@ std::string aclbytes(const acl& a)
 // Reads an ACL through `get` (a getxattr call of the file's kind, taking
 // the buffer and its size) into `out`; none where the file has none.
 template <class Get>
-cause readaclwith(Get get, acl& out)
+outcome readaclwith(Get get, acl& out)
 {
     out.entries.clear();
     for (;;) {
@@ -97,20 +97,17 @@ cause readaclwith(Get get, acl& out)
 // which takes no permission on it: through its entry under /proc, or where
 // /proc is missing (`byname` then) by `path`, a link at its end followed
 // only where `follow`.
-cause readaclat(int fd, const std::string& path, bool follow,
+outcome readaclat(int fd, const std::string& path, bool follow,
                 const char* attr, acl& out, bool& byname)
 {
-    byname = false;
-    if (!forcednoproc) {
-        const procpath proc(fd);
-        const cause c = readaclwith(
-            [&proc, attr](void* buf, size_t size) {
-                return ::getxattr(proc.text, attr, buf, size);
-            },
-            out);
-        if (!c.is(ENOENT)) return c; // ENOENT: /proc is missing
-    }
-    byname = true;
+    const procpath proc(fd);
+    const outcome o = readaclwith(
+        [&proc, attr](void* buf, size_t size) {
+            return ::getxattr(proc.text, attr, buf, size);
+        },
+        out);
+    byname = systemsaid(o, ENOENT); // /proc is missing
+    if (!byname) return o;
     return readaclwith(
         [&path, follow, attr](void* buf, size_t size) {
             return follow ? ::getxattr(path.c_str(), attr, buf, size)
@@ -119,16 +116,16 @@ cause readaclat(int fd, const std::string& path, bool follow,
         out);
 }
 
-// An ACL of the folder `p.dir`, where /proc is missing by the folder's name
+// An ACL of the folder of `p`, where /proc is missing by the folder's name
 // as it was given.
-cause readfolderattr(const pathfd& p, const char* attr, acl& out)
+outcome readfolderattr(const place& p, const char* attr, acl& out)
 {
     bool byname = false;
-    return readaclat(p.dir, p.folder.empty() ? "." : p.folder, true, attr,
-                     out, byname);
+    return readaclat(p.folder, p.foldername.empty() ? "." : p.foldername,
+                     true, attr, out, byname);
 }
 
-cause readdefaultacl(const pathfd& p, acl& out)
+outcome readdefaultacl(const place& p, acl& out)
 {
     return readfolderattr(p, defaultaclname, out);
 }
@@ -153,7 +150,7 @@ mode_t currentumask()
 
 } // namespace
 
-cause readacl(int fd, acl& out)
+outcome readacl(int fd, acl& out)
 {
     return readaclwith(
         [fd](void* buf, size_t size) {
@@ -181,7 +178,7 @@ void fromstat(const struct stat& st, permissions& out)
 
 } // namespace
 
-cause readpermissions(int fd, permissions& out)
+outcome readpermissions(int fd, permissions& out)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0) return lasterror();
@@ -189,40 +186,50 @@ cause readpermissions(int fd, permissions& out)
     return readacl(fd, out.acl);
 }
 
-cause readfolderacl(const pathfd& p, acl& out)
+bool foldermayhaveacl(const place& p)
 {
-    return readfolderattr(p, accessaclname, out);
+    acl entries;
+    return !readfolderattr(p, accessaclname, entries).ok() || !entries.none();
+}
+
+bool anyonemaywrite(const permissions& p)
+{
+    const mode_t allwrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    if ((p.mode & allwrite) != allwrite) return false;
+    for (const aclentry& e : p.acl.entries)
+        if ((e.perm & 2) == 0) return false;
+    return true;
 }
 
 // Where /proc is missing, the ACL is read by the file's name, no link
 // followed, and kept only while the name still leads to that file.
-cause readpermissions(const pathfd& p, const std::string& name,
-                      permissions& out)
+outcome readpermissions(const place& p, const std::string& name,
+                        permissions& out)
 {
     struct stat st;
     if (::fstat(p.fd, &st) != 0) return lasterror();
     fromstat(st, out);
     bool byname = false;
-    cause c = readaclat(p.fd, p.pathof(name), false, accessaclname, out.acl,
-                        byname);
-    if (!byname) return c;
+    outcome o = readaclat(p.fd, p.pathof(name), false, accessaclname,
+                          out.acl, byname);
+    if (!byname) return o;
     struct stat now;
-    if (!c.failed() &&
-        (::fstatat(p.dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (o.ok() &&
+        (::fstatat(p.folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
          !samefile(now, st)))
-        c = refusal(changedwords);
-    return c;
+        o = ofkind(filekind::changed);
+    return o;
 }
 
 // Owner and group first (a change of either may clear the set-id bits),
 // then the ACL (which sets the group bits). A step with nothing to do is
 // not asked of the system, so a file system that refuses such changes still
 // takes a file that has its permissions already.
-cause giveownerandacl(int fd, const permissions& want)
+outcome giveownerandacl(int fd, const permissions& want)
 {
     permissions now;
-    const cause c = readpermissions(fd, now);
-    if (c.failed()) return c;
+    const outcome o = readpermissions(fd, now);
+    if (!o.ok()) return o;
     if (now.uid != want.uid || now.gid != want.gid) {
         const uid_t uid = now.uid == want.uid ? static_cast<uid_t>(-1) : want.uid;
         const gid_t gid = now.gid == want.gid ? static_cast<gid_t>(-1) : want.gid;
@@ -242,32 +249,32 @@ cause giveownerandacl(int fd, const permissions& want)
 
 // The mode, last, which sets the ACL's mask to the same group bits; then
 // what the file has is read back.
-cause givemode(int fd, const permissions& want)
+outcome givemode(int fd, const permissions& want)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0) return lasterror();
     if ((st.st_mode & 07777) != want.mode && ::fchmod(fd, want.mode) != 0)
         return lasterror();
     permissions now;
-    const cause c = readpermissions(fd, now);
-    if (c.failed()) return c;
-    return now == want ? done() : syserror(EPERM);
+    const outcome o = readpermissions(fd, now);
+    if (!o.ok()) return o;
+    return now == want ? done() : refused(filereason::inexact);
 }
 
-cause givepermissions(int fd, const permissions& want)
+outcome givepermissions(int fd, const permissions& want)
 {
-    const cause c = giveownerandacl(fd, want);
-    return c.failed() ? c : givemode(fd, want);
+    const outcome o = giveownerandacl(fd, want);
+    return o.ok() ? givemode(fd, want) : o;
 }
 
 // Where the system refuses to change the mode, the file is taken as it is
 // where it grants nobody but the writer a bit that the mode would not: a
 // file system that refuses every change of mode then creates files as any
 // program would.
-cause giveumask(int fd, const pathfd& p, mode_t mode)
+outcome giveumask(int fd, const place& p, mode_t mode)
 {
     acl defaults;
-    const bool known = !readdefaultacl(p, defaults).failed();
+    const bool known = readdefaultacl(p, defaults).ok();
     if (known && !defaults.none()) return done();
     mode_t want = mode & ~currentumask();
     // A default ACL that cannot be read may have given the file its mode:
@@ -278,12 +285,12 @@ cause giveumask(int fd, const pathfd& p, mode_t mode)
         want &= st.st_mode & 07777;
     }
     if (::fchmod(fd, want) == 0) return done();
-    const cause c = lasterror();
+    const outcome o = lasterror();
     struct stat st;
-    if (::fstat(fd, &st) != 0) return c;
+    if (::fstat(fd, &st) != 0) return o;
     mode_t more = st.st_mode & 07777 & ~want;
     if (st.st_uid == ::geteuid()) more &= ~static_cast<mode_t>(S_IRWXU);
-    return more == 0 ? done() : c;
+    return more == 0 ? done() : o;
 }
 
 // What the file the link leads to lets others do, as the system resolves
@@ -297,18 +304,20 @@ cause giveumask(int fd, const pathfd& p, mode_t mode)
 // the writer (as some file systems make them) gives that owner no more than
 // the target gave it. A link that leads nowhere protects nothing. Where the
 // target cannot be looked at, the writer's owner bits alone.
-mode_t linkkeep(const char* name, uid_t uid, gid_t gid, bool named)
+mode_t linkkeep(const place& p, uid_t uid, gid_t gid, bool named)
 {
     const mode_t writeronly = uid == ::geteuid() ? S_IRWXU : 0;
+    const std::string name = p.pathof(p.entry);
     struct stat t;
-    if (::stat(name, &t) != 0) return errno == ENOENT ? 0777 : writeronly;
+    if (::stat(name.c_str(), &t) != 0)
+        return errno == ENOENT ? 0777 : writeronly;
     acl tacl;
-    if (readaclwith(
-            [name](void* buf, size_t size) {
-                return ::getxattr(name, accessaclname, buf, size);
-            },
-            tacl)
-            .failed())
+    if (!readaclwith(
+             [&name](void* buf, size_t size) {
+                 return ::getxattr(name.c_str(), accessaclname, buf, size);
+             },
+             tacl)
+             .ok())
         return writeronly;
     const unsigned ownerbits = (t.st_mode >> 6) & 7,
                    groupbits = (t.st_mode >> 3) & 7, otherbits = t.st_mode & 7;
@@ -333,15 +342,15 @@ mode_t linkkeep(const char* name, uid_t uid, gid_t gid, bool named)
     return owner << 6 | group << 3 | others;
 }
 
-mode_t linkreplacementmode(const char* name, const pathfd& p)
+mode_t linkreplacementmode(const place& p)
 {
     struct stat f;
     acl dacl;
-    if (::fstat(p.dir, &f) != 0 || readdefaultacl(p, dacl).failed())
+    if (::fstat(p.folder, &f) != 0 || !readdefaultacl(p, dacl).ok())
         return newfilemode & S_IRWXU;
     // The new file's group: its folder's in a set-group-ID folder.
     const gid_t gid = (f.st_mode & S_ISGID) != 0 ? f.st_gid : ::getegid();
-    return newfilemode & linkkeep(name, ::geteuid(), gid, dacl.named());
+    return newfilemode & linkkeep(p, ::geteuid(), gid, dacl.named());
 }
 
 } // namespace files

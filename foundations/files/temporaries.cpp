@@ -1,20 +1,20 @@
-// Temporary files and the signals that end the process. New content is
-// written into an unnamed temporary file (O_TMPFILE) that gets a name only
-// just before the rename (a missing file gets its own name at once), so a
-// process killed while writing leaves nothing behind; where the file system
-// has no unnamed temporary files, a named one (the target's name, ".tmp-"
-// and six letters or digits) is used. The ending signals remove a temporary
-// name that is still pending, only while it is still the file this process
-// made, and then end the process all the same. SIGKILL can leave a name
-// behind; the first write of a name in a later run removes such stray files
-// of the same user once they are old.
-#include "foundations/files/files.h"
+// Temporary files, the signals that end the process, and what the module
+// remembers in a run. New content is written into an unnamed temporary file
+// (O_TMPFILE) that gets a name only just before it takes its place (a
+// missing file gets its own name at once), so a process killed while
+// writing leaves nothing behind; where the file system has no unnamed
+// temporary files, a named one (the target's name, ".tmp-" and six letters
+// or digits) is used. The ending signals remove a temporary name that is
+// still pending, only while it is still the file this process made, and
+// then end the process all the same. SIGKILL can leave a name behind; the
+// first write of a name in a later run removes such stray files of the same
+// user once they are old.
+#include "foundations/files/module.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,11 +23,8 @@
 namespace files {
 
 // ---------------------------------------------------------------------------
-// The ways of writing
+// What the module remembers in a run
 // ---------------------------------------------------------------------------
-
-filepath forcedpath = filepath::automatic;
-bool forcednoexchange = false;
 
 runmemory& memory()
 {
@@ -35,47 +32,18 @@ runmemory& memory()
     return m;
 }
 
-void runmemory::reset()
+bool available(facility f)
 {
-    for (int fd : refusingfolders) ::close(fd);
-    *this = runmemory();
+    return !memory().turneddown[static_cast<int>(f)];
 }
 
-namespace {
-
-// Records that the system turned the way `way` down; a way that a test
-// chose stays chosen.
-void turndown(filepath way)
-{
-    if (forcedpath == filepath::automatic)
-        memory().turneddown[static_cast<int>(way)] = true;
-}
-
-} // namespace
-
-// In a run each way until the system turns it down; under filetestpath()
-// only the way chosen.
-bool maytake(filepath way)
-{
-    if (forcedpath != filepath::automatic) return way == forcedpath;
-    return !memory().turneddown[static_cast<int>(way)];
-}
-
-bool unnamedways()
-{
-    return maytake(filepath::emptypath) || maytake(filepath::procfd);
-}
-
-namespace {
-
-bool namedways()
-{
-    return maytake(filepath::named) || maytake(filepath::namednolink);
-}
+void turndown(facility f) { memory().turneddown[static_cast<int>(f)] = true; }
 
 // ---------------------------------------------------------------------------
 // Signals
 // ---------------------------------------------------------------------------
+
+namespace {
 
 // The signals that end the process by default and can be caught, other
 // than those of a fault in the program itself.
@@ -87,13 +55,14 @@ const int endsignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,
 // slots of fixed buffers, each marked in use by a flag set last. A run
 // holds one temporary at a time; the slots leave room for more.
 struct pendingslot {
-    int dir; // the folder the name is in
+    int folder; // the folder the name is in
     char name[4096];
     dev_t dev;
     ino_t ino;
     volatile std::sig_atomic_t set;
 };
-pendingslot pendings[4];
+const int slots = 4;
+pendingslot pendings[slots];
 
 bool signalsset = false; // filesignals() has run
 
@@ -104,9 +73,9 @@ extern "C" void removepending(int sig)
     for (pendingslot& p : pendings) {
         struct stat st;
         if (p.set &&
-            ::fstatat(p.dir, p.name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(p.folder, p.name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             st.st_dev == p.dev && st.st_ino == p.ino)
-            ::unlinkat(p.dir, p.name, 0);
+            ::unlinkat(p.folder, p.name, 0);
     }
     // The handler was reset to the default action on entry: the signal now
     // ends the process as it would have without the handler.
@@ -153,9 +122,8 @@ namespace {
 const char tempmarker[] = ".tmp-";
 const size_t tempmarkerlen = sizeof tempmarker - 1;
 
-} // namespace
-
-std::string tempname(const std::string& name)
+// `name`, `marker` and six letters or digits drawn at random.
+std::string drawname(const std::string& name, const char* marker)
 {
     static const char chars[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -168,7 +136,7 @@ std::string tempname(const std::string& name)
                  (static_cast<unsigned long long>(::getpid()) << 40)) |
                 1u;
     }
-    std::string t = name + tempmarker;
+    std::string t = name + marker;
     for (int i = 0; i < 6; ++i) {
         // xorshift64: enough to make a clash with an existing name rare.
         state ^= state << 13;
@@ -177,6 +145,18 @@ std::string tempname(const std::string& name)
         t += chars[state % (sizeof chars - 1)];
     }
     return t;
+}
+
+} // namespace
+
+std::string tempname(const std::string& name)
+{
+    return drawname(name, tempmarker);
+}
+
+std::string keptname(const std::string& name)
+{
+    return drawname(name, ".kept-");
 }
 
 namespace {
@@ -205,11 +185,11 @@ bool istempof(const char* entry, const std::string& base)
 // Once per name and process, before the first write of the name `p`
 // describes: regular files of the effective user only, and only those
 // older than `strayage`.
-void sweepstray(const pathfd& p)
+void sweepstray(const place& p)
 {
     // Once per name and process: the program keeps its working folder.
-    if (!memory().swept.insert(p.pathof(p.part)).second) return;
-    const int fd = ::openat(p.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!memory().swept.insert(p.pathof(p.entry)).second) return;
+    const int fd = ::openat(p.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     DIR* d = ::fdopendir(fd);
     if (!d) {
@@ -218,14 +198,14 @@ void sweepstray(const pathfd& p)
     }
     time_t now = std::time(nullptr);
     while (dirent* e = ::readdir(d)) {
-        if (!istempof(e->d_name, p.part)) continue;
+        if (!istempof(e->d_name, p.entry)) continue;
         struct stat lst;
-        if (::fstatat(p.dir, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (::fstatat(p.folder, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(lst.st_mode))
             continue;
         if (lst.st_uid != ::geteuid() || now - lst.st_mtime < strayage)
             continue;
-        ::unlinkat(p.dir, e->d_name, 0);
+        ::unlinkat(p.folder, e->d_name, 0);
     }
     ::closedir(d);
 }
@@ -237,24 +217,24 @@ void sweepstray(const pathfd& p)
 namespace {
 
 // Gives the temporary file `t` the temporary name `name` through `make`
-// (an exclusive creation or link, which fails with EEXIST where the name is
-// taken), with the ending signals held back until the name is registered
-// as pending: a signal never finds the name unregistered, and never removes
-// a name that turned out to be taken.
+// (an exclusive creation or link, which comes to exists where the name is
+// taken), with the ending signals held back until the name is registered as
+// pending: a signal never finds the name unregistered, and never removes a
+// name that turned out to be taken.
 template <class Make>
-cause claimname(tempfile& t, const std::string& name, Make make)
+outcome claimname(tempfile& t, const std::string& name, Make make)
 {
     int slot = 0;
-    while (slot < 4 && pendings[slot].set) ++slot;
-    if (slot == 4) return syserror(EBUSY); // cannot be: one at a time
+    while (slot < slots && pendings[slot].set) ++slot;
+    if (slot == slots) return refused(filereason::tootemporaries);
     pendingslot& p = pendings[slot];
-    if (name.size() >= sizeof p.name) return syserror(ENAMETOOLONG);
+    if (name.size() >= sizeof p.name) return refused(filereason::nametoolong);
     signalsheld held;
-    cause c = make(name.c_str());
+    outcome o = make(name.c_str());
     struct stat st;
-    if (!c.failed() && ::fstat(t.fd, &st) != 0) c = lasterror(); // cannot be
-    if (c.failed()) return c;
-    p.dir = t.dir;
+    if (o.ok() && ::fstat(t.fd, &st) != 0) o = lasterror(); // cannot be
+    if (!o.ok()) return o;
+    p.folder = t.folder;
     std::memcpy(p.name, name.c_str(), name.size() + 1);
     p.dev = st.st_dev;
     p.ino = st.st_ino;
@@ -263,6 +243,19 @@ cause claimname(tempfile& t, const std::string& name, Make make)
     t.name = name;
     t.slot = slot;
     return done();
+}
+
+// Draws temporary names beside `name` for `t` until `make` claims one that
+// nothing stood under; where every one drawn was taken, the system's
+// answer to the last.
+template <class Make>
+outcome claimtempname(tempfile& t, const std::string& name, Make make)
+{
+    outcome o = ofkind(filekind::exists);
+    for (int draws = 0; draws < maxnamedraws && o.kind == filekind::exists;
+         ++draws)
+        o = claimname(t, tempname(name), make);
+    return o.kind == filekind::exists ? systemerror(EEXIST) : o;
 }
 
 // The temporary name is no longer pending: renamed (`keep`) or removed,
@@ -278,66 +271,68 @@ void endname(tempfile& t, bool keep)
     pendingslot& p = pendings[t.slot];
     struct stat st;
     if (!keep &&
-        ::fstatat(t.dir, t.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstatat(t.folder, t.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         st.st_dev == p.dev && st.st_ino == p.ino)
-        ::unlinkat(t.dir, t.name.c_str(), 0);
+        ::unlinkat(t.folder, t.name.c_str(), 0);
     p.set = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     t.name.clear();
     t.slot = -1;
 }
 
-// Links the unnamed temporary file `fd` under `name` in the folder `dir`:
-// through the descriptor itself where the process may (the shortest way),
-// else through its entry under /proc. EEXIST when something stands under
-// the name.
-cause linkunnamed(int fd, int dir, const char* name)
+// Links the unnamed temporary file `fd` under `name` in the folder
+// `folder`, through the descriptor itself (AT_EMPTY_PATH: the shortest
+// way, where the process may) or through its entry under /proc, as `way`
+// says. Exists where something stands under the name; where the system
+// turns the way down, it is remembered so.
+outcome linkunnamed(int fd, int folder, const char* name, facility way)
 {
-    if (maytake(filepath::emptypath)) {
-        if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) {
-            memory().lastpath = filepath::emptypath;
-            return done();
-        }
-        const int e = errno;
-        if (e != EPERM && e != ENOENT && e != EINVAL) return syserror(e);
-        turndown(filepath::emptypath);
+    const int res =
+        way == facility::linkbydescriptor
+            ? ::linkat(fd, "", folder, name, AT_EMPTY_PATH)
+            : ::linkat(AT_FDCWD, procpath(fd).text, folder, name,
+                       AT_SYMLINK_FOLLOW);
+    if (res == 0) return done();
+    const int e = errno;
+    if (e == EEXIST) return ofkind(filekind::exists);
+    // Linking by descriptor takes a privilege (ENOENT without it), and a
+    // file system may refuse it; the link through /proc fails for any
+    // reason that says /proc or the link is not to be had here.
+    if (way == facility::linkbyproc || e == EPERM || e == ENOENT ||
+        e == EINVAL) {
+        turndown(way);
+        return refused(filereason::wayturneddown, e);
     }
-    if (!maytake(filepath::procfd)) return syserror(EPERM);
-    if (::linkat(AT_FDCWD, procpath(fd).text, dir, name, AT_SYMLINK_FOLLOW) !=
-        0) {
-        const int e = errno;
-        if (e != EEXIST) turndown(filepath::procfd);
-        return syserror(e);
-    }
-    memory().lastpath = filepath::procfd;
-    return done();
+    return systemerror(e);
 }
 
-// Renames `from` to `to` in the folder `dir` only where nothing stands
-// under `to` (EEXIST otherwise); on a file system that cannot refuse the
+// Renames `from` to `to` in the folder `folder` only where nothing stands
+// under `to` (exists otherwise); on a file system that cannot refuse the
 // replacement itself, only while `to` is seen free.
-cause renamenoreplace(int dir, const char* from, const char* to)
+outcome renamenoreplace(int folder, const char* from, const char* to)
 {
-    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return done();
+    if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
+        return done();
+    if (errno == EEXIST) return ofkind(filekind::exists);
     if (errno != EINVAL && errno != ENOSYS) return lasterror();
     struct stat lst;
-    if (::fstatat(dir, to, &lst, AT_SYMLINK_NOFOLLOW) == 0)
-        return syserror(EEXIST);
+    if (::fstatat(folder, to, &lst, AT_SYMLINK_NOFOLLOW) == 0)
+        return ofkind(filekind::exists);
     if (errno != ENOENT) return lasterror();
-    return ::renameat(dir, from, dir, to) == 0 ? done() : lasterror();
+    return ::renameat(folder, from, folder, to) == 0 ? done() : lasterror();
 }
 
 } // namespace
 
-void keepname(tempfile& t) { endname(t, true); }
+void settlename(tempfile& t) { endname(t, true); }
 
 tempfile::~tempfile() { droptemp(*this); }
 
-cause closetemp(tempfile& t)
+outcome closetemp(tempfile& t)
 {
-    const cause c = ::close(t.fd) == 0 ? done() : lasterror();
+    const outcome o = ::close(t.fd) == 0 ? done() : lasterror();
     t.fd = -1;
-    return c;
+    return o;
 }
 
 void droptemp(tempfile& t)
@@ -347,121 +342,127 @@ void droptemp(tempfile& t)
     endname(t, false);
 }
 
-cause openunnamed(const pathfd& p, mode_t mode, tempfile& t)
+outcome openunnamed(const place& p, mode_t mode, tempfile& t)
 {
     ensuresignals();
-    t.dir = p.dir;
-    if (!unnamedways()) return syserror(EOPNOTSUPP);
-    t.fd = ::openat(p.dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    t.folder = p.folder;
+    t.fd = ::openat(p.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (t.fd >= 0) {
         t.unnamed = true;
         return done();
     }
     const int e = errno;
+    // A file system (or kernel) without unnamed temporary files.
     if (e == EOPNOTSUPP || e == EISDIR || e == EINVAL) {
-        turndown(filepath::emptypath);
-        turndown(filepath::procfd);
+        turndown(facility::unnamedtemp);
+        return refused(filereason::wayturneddown, e);
     }
-    return syserror(e);
+    return systemerror(e);
 }
 
 // Pending from the moment it exists. One that the file system made more
 // open to the group or the others than `mode`, for reading or writing (as
 // some FUSE file systems make every new file), is removed at once, before
 // anything is written to it: others could hold it open.
-cause opennamed(const pathfd& p, mode_t mode, tempfile& t)
+outcome opennamed(const place& p, mode_t mode, tempfile& t)
 {
     ensuresignals();
-    t.dir = p.dir;
-    if (!namedways()) return syserror(EOPNOTSUPP);
-    cause c = syserror(EEXIST);
-    for (int tries = 0; tries < 100 && c.is(EEXIST); ++tries)
-        c = claimname(t, tempname(p.part), [&t, mode](const char* name) {
-            t.fd = ::openat(t.dir, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                            mode);
-            return t.fd >= 0 ? done() : lasterror();
-        });
+    t.folder = p.folder;
+    outcome o = claimtempname(t, p.entry, [&t, mode](const char* name) {
+        t.fd = ::openat(t.folder, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
+                        mode);
+        if (t.fd >= 0) return done();
+        return errno == EEXIST ? ofkind(filekind::exists) : lasterror();
+    });
     struct stat st;
-    if (!c.failed() && ::fstat(t.fd, &st) != 0) c = lasterror();
-    if (!c.failed() && (st.st_mode & 066 & ~mode) != 0)
-        c = refusal("the file system makes new files more open than asked");
-    if (c.failed()) droptemp(t);
-    return c;
+    if (o.ok() && ::fstat(t.fd, &st) != 0) o = lasterror();
+    if (o.ok() && (st.st_mode & 066 & ~mode) != 0)
+        o = refused(filereason::newfilesopen);
+    if (!o.ok()) droptemp(t);
+    return o;
 }
 
-cause writeall(int fd, const std::string& text)
+outcome writeall(int fd, const char* data, size_t size, off_t at)
 {
     size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    while (written < size) {
+        const ssize_t n = ::pwrite(fd, data + written, size - written,
+                                   at + static_cast<off_t>(written));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return lasterror();
-        if (n == 0) return syserror(EIO);
+        if (n == 0) return refused(filereason::wrotenothing);
         written += static_cast<size_t>(n);
     }
     return done();
 }
 
-// Only where nothing stands under the name (EEXIST otherwise); then closed.
+outcome readupto(int fd, size_t most, std::string& text)
+{
+    char buf[4096];
+    while (text.size() < most) {
+        size_t want = sizeof buf;
+        if (most - text.size() < want) want = most - text.size();
+        const ssize_t n = ::read(fd, buf, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return lasterror();
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    return done();
+}
+
+// Only where nothing stands under the name (exists otherwise); then closed.
 // Once named, the file is written (its data was written, and where asked
 // forced to the disk, before): a failing close changes nothing.
-cause nameunnamed(tempfile& t, const std::string& name)
+outcome nameunnamed(tempfile& t, const std::string& name, facility way)
 {
-    const cause c = linkunnamed(t.fd, t.dir, name.c_str());
-    if (!c.failed()) static_cast<void>(closetemp(t));
-    return c;
+    const outcome o = linkunnamed(t.fd, t.folder, name.c_str(), way);
+    if (o.ok()) static_cast<void>(closetemp(t));
+    return o;
 }
 
 // A temporary name beside `name`, pending from the moment it exists; the
 // file stays open.
-cause tempnameunnamed(tempfile& t, const std::string& name)
+outcome tempnameunnamed(tempfile& t, const std::string& name, facility way)
 {
-    cause c = syserror(EEXIST);
-    for (int tries = 0; tries < 100 && c.is(EEXIST); ++tries)
-        c = claimname(t, tempname(name), [&t](const char* tmp) {
-            return linkunnamed(t.fd, t.dir, tmp);
-        });
-    return c;
+    return claimtempname(t, name, [&t, way](const char* tmp) {
+        return linkunnamed(t.fd, t.folder, tmp, way);
+    });
 }
 
-cause renametemp(tempfile& t, const std::string& name)
+outcome renametemp(tempfile& t, const std::string& name)
 {
-    const cause c =
-        ::renameat(t.dir, t.name.c_str(), t.dir, name.c_str()) == 0
+    const outcome o =
+        ::renameat(t.folder, t.name.c_str(), t.folder, name.c_str()) == 0
             ? done()
             : lasterror();
-    endname(t, !c.failed());
-    return c;
+    endname(t, o.ok());
+    return o;
 }
 
 // A hard link, or on a file system without hard links a rename that does
-// not replace.
-cause placenamednew(tempfile& t, const std::string& name)
+// not replace. A file system that refuses the link turns it down for the
+// run.
+outcome placenamednew(tempfile& t, const std::string& name, bool bylink)
 {
     // The lock it holds stays held through a second descriptor until its
     // temporary name is gone, so that another run that finds it meanwhile
     // waits and sees it with one name.
-    const int held = ::fcntl(t.fd, F_DUPFD_CLOEXEC, 0);
-    cause c = closetemp(t);
-    if (!c.failed()) {
-        c = maytake(filepath::named)
-                ? (::linkat(t.dir, t.name.c_str(), t.dir, name.c_str(), 0) == 0
-                       ? done()
-                       : lasterror())
-                : syserror(EPERM);
-        if (!c.failed()) {
-            memory().lastpath = filepath::named;
-        } else if (!c.is(EEXIST) && maytake(filepath::namednolink)) {
-            c = renamenoreplace(t.dir, t.name.c_str(), name.c_str());
-            if (!c.failed()) {
-                memory().lastpath = filepath::namednolink;
-                endname(t, true);
-            }
+    const ownedfd held(::fcntl(t.fd, F_DUPFD_CLOEXEC, 0));
+    outcome o = closetemp(t);
+    if (o.ok() && bylink) {
+        if (::linkat(t.folder, t.name.c_str(), t.folder, name.c_str(), 0) != 0)
+            o = errno == EEXIST ? ofkind(filekind::exists) : lasterror();
+        if (o.kind == filekind::failed) {
+            turndown(facility::hardlink);
+            o = refused(filereason::wayturneddown, o.err);
         }
+    } else if (o.ok()) {
+        o = renamenoreplace(t.folder, t.name.c_str(), name.c_str());
+        if (o.ok()) endname(t, true);
     }
     endname(t, false);
-    if (held >= 0) ::close(held);
-    return c;
+    return o;
 }
 
 } // namespace files

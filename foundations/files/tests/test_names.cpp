@@ -2,7 +2,7 @@
 // never opening a FIFO or a device, following only trusted links, the walk
 // checked against the system's own path resolution, the file looked at
 // opened without /proc, and every decision made for the effective ids.
-#include "foundations/tests/files/fixture.h"
+#include "foundations/files/tests/fixture.h"
 
 #include <linux/capability.h>
 
@@ -11,12 +11,12 @@ namespace {
 TEST_F(FileNames, ReadsOnlyReadableRegularFiles)
 {
     std::string text = "left alone";
-    EXPECT_EQ(filereadall("f", text, 100), fileread::missing);
+    EXPECT_EQ(readof(filereadall("f", text, 100)), readas::missing);
     EXPECT_EQ(text, "");
 
     put("f", "0123456789", 0644);
     EXPECT_EQ(get("f"), "0123456789");
-    EXPECT_EQ(filereadall("f", text, 4), fileread::read);
+    EXPECT_EQ(readof(filereadall("f", text, 4)), readas::read);
     EXPECT_EQ(text, "0123");
 
     // A link to a regular file reads that file.
@@ -27,7 +27,7 @@ TEST_F(FileNames, ReadsOnlyReadableRegularFiles)
         std::string t;
         // The mode bits decide, for root too.
         put("noread", "secret", 0200);
-        EXPECT_EQ(filereadall("noread", t, 100), fileread::unreadable);
+        EXPECT_EQ(readof(filereadall("noread", t, 100)), readas::unreadable);
         EXPECT_EQ(t, "");
         // Neither a FIFO, a device, a folder nor a dangling link is read,
         // and none is missing.
@@ -36,7 +36,7 @@ TEST_F(FileNames, ReadsOnlyReadableRegularFiles)
         ASSERT_EQ(::mkdir("folder", 0755), 0);
         ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
         for (const char* name : {"fifo", "device", "folder", "dangling"})
-            EXPECT_EQ(filereadall(name, t, 100), fileread::unreadable) << name;
+            EXPECT_EQ(readof(filereadall(name, t, 100)), readas::unreadable) << name;
     });
 }
 
@@ -56,10 +56,10 @@ TEST_F(FileNames, NeverOpensAFifoOrADevice)
         ASSERT_GE(in, 0);
         ASSERT_GE(::inotify_add_watch(in, name, IN_OPEN), 0);
         std::string text;
-        EXPECT_EQ(filereadall(name, text, 100), fileread::unreadable);
-        EXPECT_FALSE(filereplace(name, "new\n", false));
-        EXPECT_FALSE(filecreatenew(name, "new\n", false));
-        EXPECT_FALSE(fileremove(name));
+        EXPECT_EQ(readof(filereadall(name, text, 100)), readas::unreadable);
+        EXPECT_FALSE(filereplace(name, "new\n", false).ok());
+        EXPECT_FALSE(filecreatenew(name, "new\n", false).ok());
+        EXPECT_FALSE(fileremove(name).ok());
         char events[4096];
         EXPECT_LT(::read(in, events, sizeof events), 0) << name << " opened";
         ::close(in);
@@ -99,7 +99,7 @@ TEST_F(FileNames, FifoExchangedUnderTheNameIsNeverOpened)
         });
         std::string got;
         rewrites("rec", {text}, 20000,
-                 [&got](bool) { filereadall("rec", got, 100); });
+                 [&got](const fileoutcome&) { filereadall("rec", got, 100); });
         stop = true;
         racer.join();
         // The last open releases the writer; the flag ends it.
@@ -160,23 +160,23 @@ TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
                 if (c.read) {
                     EXPECT_EQ(get(c.name), secret);
                 } else {
-                    EXPECT_EQ(filereadall(c.name, got, 100),
-                              fileread::unreadable);
+                    EXPECT_EQ(readof(filereadall(c.name, got, 100)),
+                              readas::unreadable);
                     EXPECT_EQ(got, "");
                 }
-                EXPECT_EQ(filereplace(c.name, "new\n", false), c.replaced);
+                EXPECT_EQ(filereplace(c.name, "new\n", false).ok(), c.replaced);
                 struct stat st;
                 ASSERT_EQ(::lstat(c.name, &st), 0);
                 EXPECT_EQ(S_ISREG(st.st_mode), c.replaced);
                 if (c.replaced) {
                     EXPECT_EQ(get(c.name), "new\n");
                 }
-                EXPECT_EQ(fileremove(c.name), c.replaced);
+                EXPECT_EQ(fileremove(c.name).ok(), c.replaced);
                 EXPECT_EQ(::lstat(c.name, &st) == 0, !c.replaced);
             }
             // Root's link under the name is removed as the runner's own,
             // its target left.
-            EXPECT_TRUE(fileremove("rootgone"));
+            EXPECT_TRUE(fileremove("rootgone").ok());
             char target[64] = "";
             EXPECT_GT(::readlink("theirs", target, sizeof target - 1), 0);
             EXPECT_STREQ(target, "secret");
@@ -242,8 +242,8 @@ TEST_F(FileNames, AnotherUsersLinkIsNeitherFollowedNorReplaced)
 TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
 {
     struct noproc {
-        noproc() { filetestnoproc(true); }
-        ~noproc() { filetestnoproc(false); }
+        noproc() { trap::noproc = true; }
+        ~noproc() { trap::noproc = false; }
     } const withoutproc;
     alsoasuser(
         [] {
@@ -251,12 +251,12 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
             EXPECT_EQ(get("sub/rec"), "sub\n");
             EXPECT_EQ(get("deep"), "sub\n"); // deep -> subl/rec, subl -> sub
             put("rec", "old\n", 0644);
-            EXPECT_TRUE(filereplace("rec", "new\n", false));
+            EXPECT_TRUE(filereplace("rec", "new\n", false).ok());
             EXPECT_EQ(get("rec"), "new\n");
-            EXPECT_TRUE(filereplace("rec", "new\n", false)); // holds it
+            EXPECT_TRUE(filereplace("rec", "new\n", false).ok()); // holds it
             // A file that may be written, not read: its ACL read by name.
             put("wo", "old\n", 0200);
-            EXPECT_TRUE(filereplace("wo", "new\n", false));
+            EXPECT_TRUE(filereplace("wo", "new\n", false).ok());
             EXPECT_EQ(modeof("wo"), 0200u);
             ASSERT_EQ(::unlink("wo"), 0);
             // Root's file in the user's folder, beside a writable one of
@@ -265,7 +265,7 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
             struct stat ro;
             ASSERT_EQ(::lstat("sub/ro", &ro), 0);
             const bool mayreplace = root || ro.st_uid == ::geteuid();
-            EXPECT_EQ(filereplace("sub/ro", "new\n", false), mayreplace);
+            EXPECT_EQ(filereplace("sub/ro", "new\n", false).ok(), mayreplace);
             EXPECT_EQ(get("sub/ro"), mayreplace ? "new\n" : "root's\n");
 
             ASSERT_EQ(::mkfifo("fifo", 0666), 0);
@@ -281,10 +281,10 @@ TEST_F(FileNames, WithoutProcOnlyTheFileLookedAtIsOpened)
             const std::function<bool()> steps[] = {
                 [] {
                     std::string t;
-                    return filereadall("rec", t, 100) == fileread::read &&
+                    return readof(filereadall("rec", t, 100)) == readas::read &&
                            t == "other\n";
                 },
-                [] { return filereplace("rec", "newer\n", false); },
+                [] { return filereplace("rec", "newer\n", false).ok(); },
             };
             for (int kind : {linktofifo, fifo, otherfile}) {
                 for (const auto& step : steps) {
@@ -430,8 +430,8 @@ TEST_F(FileNames, WalkReadsWhatTheSystemOpens)
             if (fd >= 0) ::close(fd);
             EXPECT_EQ(system, r.text) << "the system reads otherwise";
             std::string got;
-            const fileread res = filereadall(r.name, got, 100);
-            EXPECT_EQ(res == fileread::read, !system.empty());
+            const readas res = readof(filereadall(r.name, got, 100));
+            EXPECT_EQ(res == readas::read, !system.empty());
             EXPECT_EQ(got, system);
         }
     });
@@ -476,7 +476,7 @@ TEST_F(FileNames, DecisionsAreTheEffectiveUsers)
         put(rec.c_str(), "old\n", 0644);
         ASSERT_EQ(::chown(rec.c_str(), r.owner, r.owner), 0);
         const int status = inchild([&r] {
-            filetestnoproc(!r.withproc);
+            trap::noproc = !r.withproc;
             bool dropped = ::setgroups(0, nullptr) == 0 &&
                            ::setresgid(r.real, nobody, r.real) == 0 &&
                            ::setresuid(r.real, nobody, r.real) == 0 &&
@@ -493,9 +493,9 @@ TEST_F(FileNames, DecisionsAreTheEffectiveUsers)
             }
             if (!dropped) return notready;
             int wrong = 0;
-            if (filereplace("rec", "new\n", false) != r.granted) wrong |= 1;
-            if (fileremove("rec") != r.granted) wrong |= 2;
-            if (!filecreatenew("own", "x\n", false)) wrong |= 4;
+            if (filereplace("rec", "new\n", false).ok() != r.granted) wrong |= 1;
+            if (fileremove("rec").ok() != r.granted) wrong |= 2;
+            if (!filecreatenew("own", "x\n", false).ok()) wrong |= 4;
             return wrong;
         });
         EXPECT_EQ(exitcode(status), 0)

@@ -1,6 +1,6 @@
 // Creating, replacing and removing: what is written, what is refused and
 // why, and what is left alone.
-#include "foundations/tests/files/fixture.h"
+#include "foundations/files/tests/fixture.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ TEST_P(FileStore, CreatesOnlyWhereNothingStands)
 {
     ::umask(027);
     trap::namings.clear();
-    EXPECT_TRUE(filecreatenew("new", "abc\n", true));
+    EXPECT_TRUE(filecreatenew("new", "abc\n", true).ok());
     expectway(true);
     EXPECT_EQ(get("new"), "abc\n");
     EXPECT_EQ(modeof("new"), 0640u);
@@ -18,7 +18,7 @@ TEST_P(FileStore, CreatesOnlyWhereNothingStands)
     ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
     ASSERT_EQ(::mkfifo("fifo", 0666), 0);
     for (const char* name : {"new", "old", "dangling", "fifo"})
-        EXPECT_FALSE(filecreatenew(name, "other\n", false)) << name;
+        EXPECT_FALSE(filecreatenew(name, "other\n", false).ok()) << name;
     EXPECT_EQ(get("new"), "abc\n");
     EXPECT_EQ(get("old"), "kept");
     EXPECT_EQ(testsupport::listDir("."),
@@ -34,20 +34,20 @@ TEST_P(FileStore, ReplaceLeavesProtectedAndOddFilesAlone)
         ASSERT_EQ(::mkdir("folder", 0755), 0);
         ASSERT_EQ(::mkfifo("fifo", 0666), 0);
         for (const char* name : {"readonly", "folder", "fifo"})
-            EXPECT_FALSE(filereplace(name, "new\n", true)) << name;
+            EXPECT_FALSE(filereplace(name, "new\n", true).ok()) << name;
         EXPECT_EQ(modeof("readonly"), 0444u);
         EXPECT_EQ(get("readonly"), "kept\n");
         // A file its owner may write but not read is replaced, as a shell
         // writes it, and keeps its mode; it goes at a removal.
         for (const char* text : {"new\n", "new\n", "newer\n"}) {
             put("writeonly", "old\n", 0200);
-            EXPECT_TRUE(filereplace("writeonly", text, true)) << text;
+            EXPECT_TRUE(filereplace("writeonly", text, true).ok()) << text;
             EXPECT_EQ(modeof("writeonly"), 0200u);
             ASSERT_EQ(::chmod("writeonly", 0600), 0);
             EXPECT_EQ(get("writeonly"), text);
         }
         ASSERT_EQ(::chmod("writeonly", 0200), 0);
-        EXPECT_TRUE(fileremove("writeonly"));
+        EXPECT_TRUE(fileremove("writeonly").ok());
         EXPECT_EQ(testsupport::listDir("."),
                   (std::vector<std::string>{"fifo", "folder", "readonly"}));
     });
@@ -63,7 +63,7 @@ TEST_P(FileStore, SymbolicLinkIsReplacedNotFollowed)
         ::unlink("f");
         put("target", "precious\n", mode);
         ASSERT_EQ(::symlink("target", "f"), 0);
-        EXPECT_TRUE(filereplace("f", "new\n", false));
+        EXPECT_TRUE(filereplace("f", "new\n", false).ok());
         EXPECT_EQ(get("target"), "precious\n");
         EXPECT_EQ(modeof("target"), mode);
         struct stat st;
@@ -83,11 +83,11 @@ TEST_F(FileNames, FolderWithoutWriteBitIsWrittenOnlyInPlace)
         put("f", "old\n", 0644);
         const ino_t was = inodeof("f");
         ASSERT_EQ(::chmod(".", 0500), 0);
-        EXPECT_TRUE(filereplace("f", "new\n", false)) << filelastcause();
-        EXPECT_EQ(filelastpath(), filepath::inplace);
-        EXPECT_FALSE(filereplace("g", "new\n", false));
-        EXPECT_FALSE(filecreatenew("h", "new\n", false));
-        EXPECT_FALSE(fileremove("f"));
+        EXPECT_TRUE(wasdone(filereplace("f", "new\n", false)));
+        EXPECT_EQ(trap::lastway(), writeway::inplace);
+        EXPECT_FALSE(filereplace("g", "new\n", false).ok());
+        EXPECT_FALSE(filecreatenew("h", "new\n", false).ok());
+        EXPECT_FALSE(fileremove("f").ok());
         ASSERT_EQ(::chmod(".", 0700), 0);
         EXPECT_EQ(inodeof("f"), was);
         EXPECT_EQ(modeof("f"), 0644u);
@@ -108,10 +108,10 @@ TEST_F(FileNames, RemoveTakesOnlyWhatItCouldReplace)
         ASSERT_EQ(::symlink("target", "link"), 0);
         ASSERT_EQ(::mkdir("folder", 0755), 0);
         ASSERT_EQ(::mkfifo("fifo", 0666), 0);
-        EXPECT_TRUE(fileremove("plain"));
-        EXPECT_TRUE(fileremove("link"));
+        EXPECT_TRUE(fileremove("plain").ok());
+        EXPECT_TRUE(fileremove("link").ok());
         for (const char* name : {"readonly", "folder", "fifo", "missing"})
-            EXPECT_FALSE(fileremove(name)) << name;
+            EXPECT_FALSE(fileremove(name).ok()) << name;
         EXPECT_EQ(get("target"), "precious\n");
         EXPECT_EQ(testsupport::listDir("."),
                   (std::vector<std::string>{"fifo", "folder", "readonly",
@@ -120,7 +120,7 @@ TEST_F(FileNames, RemoveTakesOnlyWhatItCouldReplace)
         ASSERT_EQ(::mkdir("shut", 0755), 0);
         put("shut/rec", "kept\n", 0644);
         ASSERT_EQ(::chmod("shut", 0555), 0);
-        EXPECT_FALSE(fileremove("shut/rec"));
+        EXPECT_FALSE(fileremove("shut/rec").ok());
         ASSERT_EQ(::chmod("shut", 0755), 0);
         EXPECT_EQ(get("shut/rec"), "kept\n");
     });
@@ -147,7 +147,7 @@ TEST_P(FileStore, FileSizeLimitFailsTheWriteOnly)
         {"inplace", true, true, 4096, std::string(1 << 20, 'o'), 8192},
     };
     for (const row& r : rows) {
-        if (r.inplace && GetParam() != filepath::automatic) continue;
+        if (r.inplace && GetParam() != writeway::automatic) continue;
         SCOPED_TRACE(r.folder);
         const std::string in = std::string(r.folder) + "/";
         const std::string rec = in + "rec", missing = in + "missing",
@@ -164,14 +164,13 @@ TEST_P(FileStore, FileSizeLimitFailsTheWriteOnly)
             const std::string big(r.newsize, 'n');
             const std::string toobig = std::strerror(EFBIG);
             int wrong = 0;
-            if (filereplace(rec.c_str(), big, false) ||
-                filelastcause() != toobig)
+            if (filecause(filereplace(rec.c_str(), big, false)) != toobig)
                 wrong |= 1;
-            if (!r.inplace && (filereplace(missing.c_str(), big, false) ||
-                               filelastcause() != toobig))
+            if (!r.inplace &&
+                filecause(filereplace(missing.c_str(), big, false)) != toobig)
                 wrong |= 2;
-            if (!r.inplace && (filecreatenew(fresh.c_str(), big, false) ||
-                               filelastcause() != toobig))
+            if (!r.inplace &&
+                filecause(filecreatenew(fresh.c_str(), big, false)) != toobig)
                 wrong |= 4;
             return wrong;
         });
@@ -183,9 +182,9 @@ TEST_P(FileStore, FileSizeLimitFailsTheWriteOnly)
         EXPECT_EQ(testsupport::listDir(r.folder),
                   std::vector<std::string>{"rec"});
         // Within the limit it is written, shorter than before.
-        EXPECT_TRUE(filereplace(rec.c_str(), "new\n", true)) << filelastcause();
+        EXPECT_TRUE(wasdone(filereplace(rec.c_str(), "new\n", true)));
         if (r.inplace) {
-            EXPECT_EQ(filelastpath(), filepath::inplace);
+            EXPECT_EQ(trap::lastway(), writeway::inplace);
         }
         EXPECT_EQ(get(rec.c_str()), "new\n");
         ASSERT_EQ(::chmod(r.folder, 0755), 0);
@@ -237,17 +236,15 @@ TEST_F(FileNames, EachRefusalNamesItsCause)
             SCOPED_TRACE(std::string(r.name) + ", verb " +
                          std::to_string(r.how));
             std::string text;
-            bool done = false;
+            fileoutcome o;
             switch (r.how) {
-            case reading:
-                done = filereadall(r.name, text, 9) == fileread::read;
-                break;
-            case replacing: done = filereplace(r.name, "new\n", false); break;
-            case creating: done = filecreatenew(r.name, "new\n", false); break;
-            case removing: done = fileremove(r.name); break;
+            case reading: o = filereadall(r.name, text, 9); break;
+            case replacing: o = filereplace(r.name, "new\n", false); break;
+            case creating: o = filecreatenew(r.name, "new\n", false); break;
+            case removing: o = fileremove(r.name); break;
             }
-            EXPECT_EQ(done, r.done);
-            EXPECT_EQ(filelastcause(), r.cause);
+            EXPECT_EQ(o.ok(), r.done);
+            EXPECT_EQ(filecause(o), r.cause);
         }
         ASSERT_EQ(::chmod("shut", 0755), 0);
     });

@@ -1,7 +1,7 @@
 // The permissions a written file has: those of a plain creation for a new
 // file, exactly the old file's for a replacement, whether renamed into
 // place or written in place.
-#include "foundations/tests/files/fixture.h"
+#include "foundations/files/tests/fixture.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
          {0666u, 0644u, 0604u, 0755u, 0660u, 0600u, 06755u, 02664u, 01666u}) {
         put("f", "old\n", mode);
         trap::namings.clear();
-        EXPECT_TRUE(filereplace("f", "new text\n", false)) << mode;
+        EXPECT_TRUE(filereplace("f", "new text\n", false).ok()) << mode;
         expectway(false);
         EXPECT_EQ(get("f"), "new text\n");
         EXPECT_EQ(modeof("f"), mode);
@@ -23,12 +23,12 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
     }
     // A new file gets 0666 less the umask.
     ::umask(002);
-    EXPECT_TRUE(filereplace("g", "x\n", true));
+    EXPECT_TRUE(filereplace("g", "x\n", true).ok());
     expectway(true);
     EXPECT_EQ(modeof("g"), 0664u);
     expectnamings({0664u, ""}, ended::created);
     // Writing what the file already holds leaves it as it is.
-    EXPECT_TRUE(filereplace("g", "x\n", true));
+    EXPECT_TRUE(filereplace("g", "x\n", true).ok());
     EXPECT_EQ(get("g"), "x\n");
     EXPECT_EQ(testsupport::listDir("."), (std::vector<std::string>{"f", "g"}));
 }
@@ -41,7 +41,7 @@ TEST_P(FileStore, ReplaceKeepsThePermissionBits)
 TEST_P(FileStore, ModeThatCannotBeGivenIsKeptByWritingInPlace)
 {
     const bool named =
-        GetParam() == filepath::named || GetParam() == filepath::namednolink;
+        GetParam() == writeway::named || GetParam() == writeway::namednolink;
     // The way with an unnamed and with a named temporary: R renamed into
     // place, I written in place, - not written.
     struct row {
@@ -57,16 +57,17 @@ TEST_P(FileStore, ModeThatCannotBeGivenIsKeptByWritingInPlace)
         put("f", "old\n", r.mode);
         const ino_t was = inodeof("f");
         const trap::setting refused(trap::modechange, EPERM);
-        const bool written = filereplace("f", "new\n", false);
+        const fileoutcome o = filereplace("f", "new\n", false);
+        const bool written = o.ok();
         const char way = named ? r.named : r.unnamed;
         EXPECT_EQ(written, way != '-');
-        EXPECT_EQ(filelastcause(), written ? "" : std::strerror(EACCES));
+        EXPECT_EQ(filecause(o), written ? "" : std::strerror(EACCES));
         EXPECT_EQ(modeof("f"), r.mode);
         if (way == 'R') {
             expectway(false);
             EXPECT_NE(inodeof("f"), was);
         } else if (way == 'I') {
-            EXPECT_EQ(filelastpath(), filepath::inplace);
+            EXPECT_EQ(trap::lastway(), writeway::inplace);
             EXPECT_EQ(inodeof("f"), was);
         }
         ASSERT_EQ(::chmod("f", 0600), 0);
@@ -198,8 +199,8 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
         maskedacl(6, 4, 0, {{user, 4, nobody}}),
         maskedacl(6, 4, 0, {{user, 6, 1000}}),
     };
-    const bool namedtemp = GetParam() == filepath::named ||
-                           GetParam() == filepath::namednolink;
+    const bool namedtemp = GetParam() == writeway::named ||
+                           GetParam() == writeway::namednolink;
 
     // Lays out the old file `name`: the mode `mode` without an ACL, or the
     // ACL `acl` (its mode follows it), or the ACL its folder gives (`kin`).
@@ -264,18 +265,16 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
                 const ino_t was = inodeof(name);
                 trap::namings.clear();
                 arm(*r.r);
-                const bool written =
+                const fileoutcome o =
                     l == newfile ? filecreatenew(name, "new\n", false)
                                  : filereplace(name, "new\n", false);
-                const std::string cause = filelastcause();
-                const filepath took = filelastpath();
+                const writeway took = trap::took;
                 disarm();
-                EXPECT_TRUE(written);
-                EXPECT_EQ(cause, "");
+                EXPECT_TRUE(wasdone(o));
                 EXPECT_EQ(get(name), "new\n");
                 EXPECT_EQ(permsof(name), want);
                 if (way == 'R') {
-                    EXPECT_NE(took, filepath::inplace);
+                    EXPECT_NE(took, writeway::inplace);
                     expectway(l == newfile || l == missing);
                     if (!created) {
                         EXPECT_NE(inodeof(name), was);
@@ -283,7 +282,7 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
                     expectnamings(want, created ? ended::created
                                                   : ended::replaced);
                 } else {
-                    EXPECT_EQ(took, filepath::inplace);
+                    EXPECT_EQ(took, writeway::inplace);
                     EXPECT_EQ(inodeof(name), was);
                     expectnamings(want, ended::inplace);
                 }
@@ -297,11 +296,13 @@ TEST_P(FileStore, PermissionsAreThoseOfAPlainCreationOrOfTheReplacedFile)
                 << f->name << "/" << entry;
 }
 
-// A new file made while the read of its folder's default ACL fails (the
+// A new file made while every read of its folder's default ACL fails (the
 // cells left out above): where the module gives an unnamed temporary its
 // mode itself, it takes no bit beyond both a plain creation's mode there and
 // the mode the umask gives, whichever of the two the system applied; a
-// named temporary, created by its name, has a plain creation's.
+// named temporary, created by its name, has a plain creation's. (Every
+// read, not only the first: a write whose way the system turns down makes
+// its temporary anew.)
 TEST_P(FileStore, NewFileWhereTheDefaultAclCannotBeReadIsNoWider)
 {
     struct folderrow {
@@ -325,15 +326,13 @@ TEST_P(FileStore, NewFileWhereTheDefaultAclCannotBeReadIsNoWider)
                          << std::strerror(errno);
         for (const char* file : {"/new", "/missing"}) {
             const std::string name = f.name + std::string(file);
-            const trap::setting unreadable(trap::when,
-                                           trap::moment::aclunreadable);
-            EXPECT_TRUE(file[1] == 'n'
-                            ? filecreatenew(name.c_str(), "abc\n", false)
-                            : filereplace(name.c_str(), "abc\n", false))
-                << filelastcause();
+            const trap::setting unreadable(trap::aclread, EIO);
+            EXPECT_TRUE(wasdone(
+                file[1] == 'n' ? filecreatenew(name.c_str(), "abc\n", false)
+                               : filereplace(name.c_str(), "abc\n", false)));
             const mode_t mode = modeof(name.c_str());
-            if (filelastpath() == filepath::named ||
-                filelastpath() == filepath::namednolink) {
+            const writeway took = trap::lastway();
+            if (took == writeway::named || took == writeway::namednolink) {
                 // Created by its name: the system's plain creation.
                 EXPECT_EQ(mode, f.plain) << std::oct << mode;
             } else {
@@ -376,7 +375,7 @@ TEST_P(FileStore, ReplaceKeepsOwnerAndGroup)
         SCOPED_TRACE(mode);
         lay("f", nobody, nobody, mode);
         const ino_t was = inodeof("f");
-        EXPECT_TRUE(filereplace("f", "new\n", true));
+        EXPECT_TRUE(filereplace("f", "new\n", true).ok());
         expectway(false);
         EXPECT_NE(inodeof("f"), was);
         expectowned("f", nobody, nobody, mode);
@@ -391,9 +390,9 @@ TEST_P(FileStore, ReplaceKeepsOwnerAndGroup)
     const ino_t was = inodeof("f");
     {
         const trap::setting refused(trap::groupchange, EPERM);
-        EXPECT_TRUE(filereplace("f", "new\n", false)) << filelastcause();
+        EXPECT_TRUE(wasdone(filereplace("f", "new\n", false)));
     }
-    EXPECT_EQ(filelastpath(), filepath::inplace);
+    EXPECT_EQ(trap::lastway(), writeway::inplace);
     EXPECT_EQ(inodeof("f"), was);
     expectowned("f", nobody, nobody, modeof("twin"));
     EXPECT_EQ(testsupport::listDir("."),
@@ -414,8 +413,8 @@ TEST_P(FileStore, ReplaceKeepsOwnerAndGroup)
         [] {
             if (::chdir("user") != 0) return notready;
             int failed = 0;
-            if (!filereplace("crews", "new\n", false)) failed |= 1;
-            if (!filereplace("own", "new\n", false)) failed |= 2;
+            if (!filereplace("crews", "new\n", false).ok()) failed |= 1;
+            if (!filereplace("own", "new\n", false).ok()) failed |= 2;
             if (!shellwrite("crewtwin", "new\n")) failed |= 4;
             return failed;
         },
@@ -442,7 +441,7 @@ TEST_P(FileStore, ReplaceKeepsOwnerAndGroup)
     ASSERT_EQ(::chmod("f", 02660), 0);
     const trap::perms want = permsof("f");
     ASSERT_EQ(want, (trap::perms{02660u, acl}));
-    EXPECT_TRUE(filereplace("f", "new\n", true));
+    EXPECT_TRUE(filereplace("f", "new\n", true).ok());
     expectway(false);
     expectowned("f", nobody, nobody, 02660);
     EXPECT_EQ(permsof("f"), want);

@@ -4,7 +4,7 @@
 // or less than before; a write in place changes nothing until it can
 // finish; a symbolic link is replaced by a file no more open than the one
 // it led to.
-#include "foundations/tests/files/fixture.h"
+#include "foundations/files/tests/fixture.h"
 
 namespace {
 
@@ -221,8 +221,8 @@ TEST_F(FileNames, ReplacedExactlyElseWrittenInPlace)
                 trap::modechange = r.modechange;
                 if (::chdir(folder.c_str()) != 0) return notready;
                 int failed = 0;
-                if (!filereplace("rec", "new\n", false)) failed |= 1;
-                if ((filelastpath() == filepath::inplace) == r.renamed)
+                if (!filereplace("rec", "new\n", false).ok()) failed |= 1;
+                if ((trap::lastway() == writeway::inplace) == r.renamed)
                     failed |= 2;
                 const int fd = ::open("twin", O_WRONLY | O_TRUNC | O_CLOEXEC);
                 if (fd < 0 || ::write(fd, "new\n", 4) != 4) failed |= 4;
@@ -353,7 +353,7 @@ TEST_P(FileStore, ChangeMadeMeanwhileIsKept)
         const standing was = standingof("rec");
         ASSERT_FALSE(was.perms == want.perms && was.uid == want.uid);
         const trap::setting armed(*when, r.change);
-        EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
+        EXPECT_TRUE(wasdone(filereplace("rec", "new\n", false)));
         EXPECT_FALSE(*when) << "the change was never made";
         expectway(false);
         const standing now = standingof("rec");
@@ -421,7 +421,7 @@ TEST_P(FileStore, ReplacedLinkOpensNoMoreThanItsTarget)
             ASSERT_EQ(::chmod("target", r.target), 0);
             if (root) before = whomay("target", users);
         }
-        EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
+        EXPECT_TRUE(wasdone(filereplace("rec", "new\n", false)));
         EXPECT_EQ(modeof("rec"), r.after);
         EXPECT_EQ(get("rec"), "new\n");
         if (r.target != 0) {
@@ -471,12 +471,13 @@ TEST_F(FileNames, ProtectedFileInAStickyFolderIsRefusedAsByTheShell)
         const int status = inchild(
             [&r] {
                 if (r.level == -2)
-                    filetestnoproc(true);
+                    trap::noproc = true;
                 else
                     trap::protectedregular = r.level;
                 if (::chdir("shared") != 0) return notready;
-                const bool written = filereplace("rec", "new\n", false);
-                const std::string cause = filelastcause();
+                const fileoutcome o = filereplace("rec", "new\n", false);
+                const bool written = o.ok();
+                const std::string cause = filecause(o);
                 return written == r.written &&
                                cause ==
                                    (r.written ? "" : std::strerror(EACCES))
@@ -527,10 +528,10 @@ TEST_P(FileStore, FilePutInItsPlaceMeanwhileIsLeftAlone)
                 ASSERT_EQ(::rename("moved", "rec"), 0);
             }
         });
-        EXPECT_FALSE(filereplace("rec", "new\n", false));
+        const fileoutcome o = filereplace("rec", "new\n", false);
         EXPECT_FALSE(*r.when) << "no file was put there";
-        EXPECT_EQ(filelastcause(),
-                  "another file was put in its place meanwhile");
+        EXPECT_EQ(o.kind, filekind::changed);
+        EXPECT_EQ(filecause(o), "another file was put in its place meanwhile");
         EXPECT_EQ(get("rec"), "someone's\n");
         EXPECT_EQ(modeof("rec"), 0600u);
         if (r.before == stood::link) {
@@ -554,7 +555,7 @@ TEST_P(FileStore, ReplacedLinkIsNarrowedForTheGroupItReallyGets)
     put("target", "secret\n", 0640);
     ASSERT_EQ(::symlink("target", "rec"), 0);
     trap::createdgroup = 5000;
-    EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
+    EXPECT_TRUE(wasdone(filereplace("rec", "new\n", false)));
     struct stat st;
     ASSERT_EQ(::lstat("rec", &st), 0);
     EXPECT_EQ(st.st_gid, 5000u);
@@ -576,16 +577,16 @@ TEST_F(FileNames, OwnFileIsWrittenInPlaceWhereARenameCouldNotKeepIt)
     put("rec", "old\n", 0640);
     ASSERT_EQ(::link("rec", "other"), 0);
     const ino_t ino = standingof("rec").ino;
-    EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
-    EXPECT_EQ(filelastpath(), filepath::inplace);
+    EXPECT_TRUE(wasdone(filereplace("rec", "new\n", false)));
+    EXPECT_EQ(trap::lastway(), writeway::inplace);
     EXPECT_EQ(get("other"), "new\n");
     EXPECT_EQ(standingof("rec").ino, ino);
     ASSERT_EQ(::unlink("other"), 0);
 
     {
         const trap::setting onfuse(trap::fuse, true);
-        EXPECT_TRUE(filereplace("rec", "newer\n", false)) << filelastcause();
-        EXPECT_EQ(filelastpath(), filepath::inplace);
+        EXPECT_TRUE(wasdone(filereplace("rec", "newer\n", false)));
+        EXPECT_EQ(trap::lastway(), writeway::inplace);
     }
     EXPECT_EQ(get("rec"), "newer\n");
     // NFS, SMB/CIFS and 9p keep permissions a POSIX ACL need not show.
@@ -593,15 +594,14 @@ TEST_F(FileNames, OwnFileIsWrittenInPlaceWhereARenameCouldNotKeepIt)
                                 0x01021997ul}) {
         SCOPED_TRACE(magic);
         const trap::setting onnetwork(trap::fsmagic, magic);
-        EXPECT_TRUE(filereplace("rec", std::to_string(magic) + "\n", false))
-            << filelastcause();
-        EXPECT_EQ(filelastpath(), filepath::inplace);
+        EXPECT_TRUE(wasdone(filereplace("rec", std::to_string(magic) + "\n", false)));
+        EXPECT_EQ(trap::lastway(), writeway::inplace);
     }
     EXPECT_EQ(standingof("rec").ino, ino);
     EXPECT_EQ(modeof("rec"), 0640u);
     // Elsewhere a new file again.
-    EXPECT_TRUE(filereplace("rec", "newest\n", false));
-    EXPECT_NE(filelastpath(), filepath::inplace);
+    EXPECT_TRUE(filereplace("rec", "newest\n", false).ok());
+    EXPECT_NE(trap::lastway(), writeway::inplace);
     EXPECT_NE(standingof("rec").ino, ino);
     EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});
 }
@@ -613,10 +613,10 @@ TEST_F(FileNames, NamedTemporaryMoreOpenThanAskedNeverHoldsTheText)
 {
     put("rec", "old\n", 0600);
     trap::namings.clear();
-    filetestpath(filepath::named);
+    trap::forced = writeway::named;
     trap::createdas = 0666;
-    EXPECT_TRUE(filereplace("rec", "secret\n", false)) << filelastcause();
-    EXPECT_EQ(filelastpath(), filepath::inplace);
+    EXPECT_TRUE(wasdone(filereplace("rec", "secret\n", false)));
+    EXPECT_EQ(trap::lastway(), writeway::inplace);
     EXPECT_EQ(modeof("rec"), 0600u);
     EXPECT_EQ(get("rec"), "secret\n");
     for (const trap::naming& n : trap::namings)
@@ -648,10 +648,9 @@ TEST_F(FileNames, FolderRefusingRenamesGetsNoMoreTemporaries)
     }
     std::vector<std::string> names[3];
     for (int k = 0; k < 3; ++k) {
-        EXPECT_TRUE(filereplace("shut/rec", "new " + std::to_string(k) + "\n",
-                                false))
-            << filelastcause();
-        EXPECT_EQ(filelastpath(), filepath::inplace);
+        EXPECT_TRUE(wasdone(filereplace("shut/rec", "new " + std::to_string(k) + "\n",
+                                false)));
+        EXPECT_EQ(trap::lastway(), writeway::inplace);
         names[k] = testsupport::listDir("shut");
     }
     ::ioctl(dirfd, FS_IOC_SETFLAGS, &was);
@@ -671,8 +670,9 @@ TEST_F(InPlace, FullDiskWithoutReservationLeavesTheOldContentWhole)
     put("rec", oldtext, 0644);
     trap::reserving = EOPNOTSUPP;
     trap::fullfrom = static_cast<long long>(oldtext.size()) + 100;
-    EXPECT_FALSE(filereplace("rec", std::string(1 << 21, 'n'), false));
-    EXPECT_EQ(filelastcause(), std::strerror(ENOSPC));
+    const fileoutcome o = filereplace("rec", std::string(1 << 21, 'n'), false);
+    EXPECT_EQ(o.kind, filekind::failed);
+    EXPECT_EQ(filecause(o), std::strerror(ENOSPC));
     const std::string now = testsupport::readText("rec");
     EXPECT_TRUE(now == oldtext) << "the old content changed: " << now.size()
                                 << " bytes";
@@ -696,7 +696,7 @@ TEST_F(FileNames, ExchangeOfNamesEndsWhole)
             ::rename("moved", "rec");
             ::raise(SIGPROF);
         };
-        filereplace("rec", "new\n", false);
+        filereplace("rec", "new\n", false).ok();
         return 0;
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPROF) << status;
@@ -708,7 +708,7 @@ TEST_F(FileNames, ExchangeOfNamesEndsWhole)
         for (const std::string& n : testsupport::listDir("."))
             if (n != "rec") ::unlink(n.c_str());
     };
-    EXPECT_TRUE(filereplace("rec", "new\n", false)) << filelastcause();
+    EXPECT_TRUE(wasdone(filereplace("rec", "new\n", false)));
     EXPECT_FALSE(trap::afterexchange) << "no exchange was made";
     EXPECT_EQ(get("rec"), "new\n");
     EXPECT_EQ(testsupport::listDir("."), std::vector<std::string>{"rec"});

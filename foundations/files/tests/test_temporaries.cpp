@@ -1,7 +1,7 @@
 // Temporary files and the ending signals: no temporary left by a signal,
 // another process's temporary left alone, and stale temporaries of a
 // killed run swept.
-#include "foundations/tests/files/fixture.h"
+#include "foundations/files/tests/fixture.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST_P(FileStore, EndingSignalWhileWritingLeavesOneTextWhole)
         {"inplace", true, 1 << 19, 500, 900},
     };
     for (const row& r : rows) {
-        if (r.inplace && GetParam() != filepath::automatic) continue;
+        if (r.inplace && GetParam() != writeway::automatic) continue;
         SCOPED_TRACE(r.folder);
         const std::string rec = std::string(r.folder) + "/rec";
         const std::string newtext(r.newsize, 'n');
@@ -157,7 +157,7 @@ TEST_F(FileNames, FirstWriteRemovesOnlyItsOwnStaleTemporaries)
     put("other.txt.tmp-Ab3xZ9", "another name's\n", 0644);
     age("other.txt.tmp-Ab3xZ9", 3600);
 
-    EXPECT_TRUE(filereplace(rec.c_str(), "new\n", false));
+    EXPECT_TRUE(filereplace(rec.c_str(), "new\n", false).ok());
     EXPECT_EQ(get(rec.c_str()), "new\n");
     EXPECT_EQ(modeof(stale.c_str()), 07777u + 1) << "stale temporary kept";
     for (const keptcase& k : kept) {
@@ -175,7 +175,7 @@ TEST_F(FileNames, FirstWriteRemovesOnlyItsOwnStaleTemporaries)
     put(dtcopy.c_str(), "a copy\n", 0644);
     age(dtstale, 3600);
     age(dtcopy, 3600);
-    EXPECT_TRUE(filecreatenew(dt.c_str(), "table\n", false));
+    EXPECT_TRUE(filecreatenew(dt.c_str(), "table\n", false).ok());
     EXPECT_EQ(modeof(dtstale.c_str()), 07777u + 1);
     EXPECT_EQ(get(dtcopy.c_str()), "a copy\n");
 }

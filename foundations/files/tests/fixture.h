@@ -4,11 +4,11 @@
 // says of them. Each test runs in a fresh temporary folder; the refusals
 // run as root and, where the suite runs as root, as an unprivileged user
 // too.
-#ifndef FOUNDATIONS_TESTS_FILES_FIXTURE_H
-#define FOUNDATIONS_TESTS_FILES_FIXTURE_H
+#ifndef FOUNDATIONS_FILES_TESTS_FIXTURE_H
+#define FOUNDATIONS_FILES_TESTS_FIXTURE_H
 
-#include "foundations/foundations.h"
-#include "foundations/files/testhooks.h"
+#include "foundations/files/files.h"
+#include "foundations/files/module.h"
 #include "tests/support/childrun.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -40,20 +40,74 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-// Names the way in the test list.
-inline void PrintTo(filepath way, std::ostream* os) { *os << static_cast<int>(way); }
+// The ways new content reaches its name: as in a run (the first way the
+// system allows); an unnamed temporary linked through its descriptor, or
+// through its entry under /proc; a named temporary, a new file hard-linked
+// to its name, or on a file system without hard links renamed there (a
+// replacement exchanges the named temporary either way); the old file
+// written in place.
+enum class writeway { automatic, bydescriptor, byproc, named, namednolink, inplace };
 
-// Traps in the system calls that the file module makes, for the tests that
-// must meet the moment between two of its steps: a signal raised just after
-// a temporary name was made or just before a temporary file is renamed, a
-// temporary name taken by another process at the moment the module makes
-// it, an ACL that the system fails to read or refuses to give, and an
-// action of the test just before a file is opened for reading by its name.
-// Each trap fires once. A file system that refuses every change of an ACL,
-// or keeps none at all, lasts while it is set. The permissions each
-// temporary file has as it takes a name are noted always. With no trap set
-// each call is just the system call.
+// Names the way in the test list.
+inline void PrintTo(writeway way, std::ostream* os) { *os << static_cast<int>(way); }
+
+// An outcome as a test expects it: done, else a failure that says the
+// outcome's words.
+inline ::testing::AssertionResult wasdone(const fileoutcome& o)
+{
+    if (o.ok()) return ::testing::AssertionSuccess() << "done";
+    return ::testing::AssertionFailure()
+           << "not done (kind " << static_cast<int>(o.kind)
+           << "): " << filecause(o);
+}
+
+// What a read came to, as the program takes it: nothing there, read, or
+// not readable.
+enum class readas { missing, read, unreadable };
+inline readas readof(const fileoutcome& o)
+{
+    if (o.ok()) return readas::read;
+    return o.kind == filekind::missing ? readas::missing : readas::unreadable;
+}
+
+// Forgets all the module remembers in a run (the ways the system turned
+// down, the folders that refused renames, what other processes kept
+// locked, the names swept, the causes told), as a new run would.
+inline void forgetrun() { files::memory() = files::runmemory(); }
+
+// Traps in the system calls that the file module makes. They stand in for
+// the systems a test needs: one without /proc, without the exchange of
+// names, without unnamed temporary files, hard links or the link of a
+// descriptor, a FUSE or network file system, a clock that runs fast (for
+// the waits on locks). They meet the moments between two of the module's
+// steps: a signal raised just after a temporary name was made or just
+// before a temporary file is renamed, a temporary name taken by another
+// process at the moment the module makes it, an ACL that the system fails
+// to read or refuses to give, and an action of the test just before a file
+// is opened for reading by its name. Each trap of a moment fires once; a
+// system lasts while it is set. The permissions each temporary file has as
+// it takes a name are noted always, and so is the way each write took.
+// With no trap set each call is just the system call.
 namespace trap {
+
+// The way forced on the module, by refusing it the others as a system
+// without them would (automatic: as the system allows): an unnamed
+// temporary's link through its descriptor refused (byproc); no unnamed
+// temporaries (named), and no hard links either (namednolink); a FUSE file
+// system, whose files are written in place (inplace).
+inline writeway forced = writeway::automatic;
+// The way the last write took, as the system calls made show it (automatic:
+// none seen since it was last read).
+inline writeway took = writeway::automatic;
+// A system without /proc: every path under it is missing.
+inline bool noproc = false;
+// A file system that cannot exchange names (EINVAL).
+inline bool noexchange = false;
+// How many times faster the monotonic clock runs than it does (1: as it
+// does), from the moment `clockfrom` was read: a wait of the module's for
+// another's lock then ends that many times sooner.
+inline long clockrate = 1;
+inline struct timespec clockfrom {};
 
 enum class moment {
     none,
@@ -109,6 +163,11 @@ inline int protectedhardlinks = -1;
 inline int exchangefails = 0;
 inline int exchangeerror = EIO;
 inline int exchanges = 0;
+// How many of the names the module draws for a file it sets aside for good
+// (name.kept-XXXXXX) are found taken: a file "laid\n" is put under each
+// just before the module moves the file there, as anyone who may write the
+// folder could have laid it.
+inline int laykept = 0;
 // What happens at the next write of the module to a file (not to standard
 // output or standard error): a change made to the old file while the new
 // content is being written. Fires once.
@@ -250,8 +309,33 @@ inline void reset()
     exchangefails = 0;
     exchangeerror = EIO;
     exchanges = 0;
+    laykept = 0;
     onwrite = onexchange = onlink = afterexchange = nullptr;
     namings.clear();
+    forced = took = writeway::automatic;
+    noproc = noexchange = false;
+    clockrate = 1;
+}
+
+// The way the last write took, forgotten as it is read.
+inline writeway lastway()
+{
+    const writeway w = took;
+    took = writeway::automatic;
+    return w;
+}
+
+// The monotonic clock runs `rate` times faster from now on.
+inline void fastclock(long rate)
+{
+    ::syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &clockfrom);
+    clockrate = rate;
+}
+
+// True for a path under /proc, as a system without it has none.
+inline bool inproc(const char* path)
+{
+    return path != nullptr && std::strncmp(path, "/proc/", 6) == 0;
 }
 
 // A trap set for the rest of a scope: at its end the trap is set back to
@@ -288,7 +372,7 @@ inline void put(const char* name, const std::string& text, mode_t mode)
 inline std::string get(const char* name)
 {
     std::string text;
-    EXPECT_EQ(filereadall(name, text, 1 << 20), fileread::read) << name;
+    EXPECT_TRUE(wasdone(filereadall(name, text, 1 << 20))) << name;
     return text;
 }
 
@@ -390,7 +474,7 @@ protected:
         ASSERT_NE(::getcwd(old, sizeof old), nullptr);
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         oldmask = ::umask(022);
-        filetestreset();
+        forgetrun();
         trap::reset();
         fds = openfds();
     }
@@ -398,7 +482,7 @@ protected:
     {
         // The module forgets what it remembered in the test (folders it
         // holds among it), as a new run would; no trap is left set.
-        filetestreset();
+        forgetrun();
         trap::reset();
         EXPECT_EQ(openfds(), fds) << "a descriptor left open";
         ::umask(oldmask);
@@ -452,21 +536,20 @@ protected:
 
 // The parameter chooses the way new content reaches its name (automatic:
 // as in a run).
-class FileStore : public ::testing::TestWithParam<filepath>,
+class FileStore : public ::testing::TestWithParam<writeway>,
                   protected TestFolder {
 protected:
     void SetUp() override
     {
         enter();
         if (HasFatalFailure()) return;
-        if (GetParam() == filepath::emptypath && !emptypathlinks())
+        if (GetParam() == writeway::bydescriptor && !emptypathlinks())
             GTEST_SKIP() << "this process may not link a file descriptor "
                             "(AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH)";
-        filetestpath(GetParam());
+        trap::forced = GetParam();
     }
     void TearDown() override
     {
-        filetestpath(filepath::automatic);
         leave();
     }
 
@@ -476,10 +559,11 @@ protected:
     // way.
     void expectway(bool created)
     {
-        filepath want = GetParam();
-        if (want == filepath::namednolink && !created) want = filepath::named;
-        if (want != filepath::automatic) {
-            EXPECT_EQ(filelastpath(), want);
+        writeway want = GetParam();
+        if (want == writeway::namednolink && !created) want = writeway::named;
+        const writeway took = trap::lastway();
+        if (want != writeway::automatic) {
+            EXPECT_EQ(took, want);
         }
     }
 };
@@ -657,21 +741,21 @@ inline int replacedwithtrap(const char* name, const std::string& text,
         startsignals(ignored);
         trap::when = when;
         trap::sig = sig;
-        return filereplace(name, text, false) ? 0 : 1;
+        return filereplace(name, text, false).ok() ? 0 : 1;
     });
 }
 
 // Writes the file `name` over and over with the texts `texts` in turn,
 // `times` writes in all (-1: without end), and tells `after`, where given,
-// whether each was done.
+// what each came to.
 inline void rewrites(const char* name, const std::vector<std::string>& texts,
-                     long times, const std::function<void(bool)>& after = {})
+                     long times,
+                     const std::function<void(const fileoutcome&)>& after = {})
 {
     for (long k = 0; times < 0 || k < times; ++k) {
-        const bool done =
-            filereplace(name, texts[static_cast<size_t>(k) % texts.size()],
-                        false);
-        if (after) after(done);
+        const fileoutcome o = filereplace(
+            name, texts[static_cast<size_t>(k) % texts.size()], false);
+        if (after) after(o);
     }
 }
 
@@ -688,7 +772,7 @@ inline int killedwhilewriting(const char* name, const std::string& a,
         ::close(ready[0]);
         startsignals();
         bool told = false;
-        rewrites(name, {a, b}, -1, [&](bool) {
+        rewrites(name, {a, b}, -1, [&](const fileoutcome&) {
             if (!told) {
                 told = ::write(ready[1], "x", 1) == 1;
                 ::close(ready[1]);
