@@ -26,51 +26,51 @@
 
 // What a call came to.
 enum class filekind {
-    done,     // read, created, written or removed
-    missing,  // nothing at all stands under the name (not even a dangling link)
-    exists,   // a creation: something stands under the name already
-    changed,  // another file was put in its place meanwhile
-    removed,  // it was removed meanwhile
-    locked,   // another process keeps it, or its folder, locked
-    notours,  // another file was put under its temporary name meanwhile
-    kept,     // the file that stood under the name could not be put back:
-              // it stands under `where`
-    refused,  // refused by the module itself, for the reason `why`
-    failed,   // a system call failed with `err`
+    done,    // read, created, written or removed
+    missing, // nothing at all stands under the name (not even a dangling link)
+    exists,  // a creation: something stands under the name already
+    changed, // another file was put in its place meanwhile
+    removed, // it was removed meanwhile
+    locked,  // another process keeps it, or its folder, locked
+    notours, // another file was put under its temporary name meanwhile
+    kept,    // the file that stood under the name could not be put back:
+             // it stands under `where`
+    refused, // refused by the module itself, for the reason `why`
+    failed,  // a system call failed with `err`
 };
 
 // Why the module refused, or what another process keeps locked.
 enum class filereason {
     none,
-    notregular,         // a folder, FIFO, device or socket under the name
-    otherslink,         // another user's symbolic link under the name
-    otherslinkonway,    // another user's symbolic link on the way to it
-    linkleadsnowhere,   // a symbolic link on the way leads nowhere
-    toomanylinks,       // more links on the way than the system follows
-    nametoolong,        // a name or a link's target longer than a path
-    notafolder,         // a part of the way that is not a folder
-    nopermission,       // its mode bits, or the system's protection of
-                        // files in sticky folders, refuse it
-    unknownacl,         // an ACL in a form the module does not know
-    newfilesopen,       // the file system makes new files more open than
-                        // asked
-    linkslaid,          // further hard links that someone who may not write
-                        // the file could have laid, and no exact
-                        // replacement
-    toolarge,           // longer than the file-size limit allows
-    wrotenothing,       // a write that wrote nothing
-    tootemporaries,     // more temporary files at once than the module
-                        // keeps track of
-    wayturneddown,      // the system turned this way of writing down (within
-                        // the module only: another way is chosen)
-    unsteady,           // its permissions kept changing while it was
-                        // replaced (within the module only: it is written
-                        // in place)
-    inexact,            // the new file could not be given exactly the old
-                        // one's permissions (within the module only: it is
-                        // written in place)
-    folder,             // locked: its folder
-    file,               // locked: the file itself
+    notregular,       // a folder, FIFO, device or socket under the name
+    otherslink,       // another user's symbolic link under the name
+    otherslinkonway,  // another user's symbolic link on the way to it
+    linkleadsnowhere, // a symbolic link on the way leads nowhere
+    toomanylinks,     // more links on the way than the system follows
+    nametoolong,      // a name or a link's target longer than a path
+    notafolder,       // a part of the way that is not a folder
+    nopermission,     // its mode bits, or the system's protection of
+                      // files in sticky folders, refuse it
+    unknownacl,       // an ACL in a form the module does not know
+    newfilesopen,     // the file system makes new files more open than
+                      // asked
+    linkslaid,        // further hard links that someone who may not write
+                      // the file could have laid, and no exact
+                      // replacement
+    toolarge,         // longer than the file-size limit allows
+    wrotenothing,     // a write that wrote nothing
+    tootemporaries,   // more temporary files at once than the module
+                      // keeps track of
+    wayturneddown,    // the system turned this way of writing down (within
+                      // the module only: another way is chosen)
+    unsteady,         // its permissions kept changing while it was
+                      // replaced (within the module only: it is written
+                      // in place)
+    inexact,          // the new file could not be given exactly the old
+                      // one's permissions (within the module only: it is
+                      // written in place)
+    folder,           // locked: its folder
+    file,             // locked: the file itself
 };
 
 struct fileoutcome {
@@ -151,7 +151,6 @@ fileoutcome fileremove(const char* name);
 // Writes on standard error why a call on `name` came to `o`, as
 // "lunardist: <name>: <what>: <cause>", once per name, `what` and cause in a
 // run; nothing where the cause is "" (done, missing, exists).
-void filereportcause(const char* name, const char* what,
-                     const fileoutcome& o);
+void filereportcause(const char* name, const char* what, const fileoutcome& o);
 
 #endif

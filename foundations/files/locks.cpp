@@ -47,9 +47,11 @@ long elapsedms(const struct timespec& from)
 
 } // namespace
 
-int whilekeptwith(const fileid& id, int (*attempt)(void*), void* arg)
+int whilekeptwith(int object, int (*attempt)(void*), void* arg)
 {
-    const bool waitedbefore = memory().keptlocked.count(id) != 0;
+    struct stat st;
+    const bool waitedbefore =
+        ::fstat(object, &st) == 0 && amongheld(memory().keptlocked, st);
     struct timespec start;
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     long pause = 1; // milliseconds, doubled up to the longest
@@ -58,7 +60,7 @@ int whilekeptwith(const fileid& id, int (*attempt)(void*), void* arg)
         if (e == EINTR) continue;
         if (e != EWOULDBLOCK) return e;
         if (waitedbefore || elapsedms(start) >= lockwaitms) {
-            memory().keptlocked.insert(id);
+            holdamong(memory().keptlocked, object);
             return e;
         }
         const struct timespec nap = {0, pause * 1000000L};
@@ -67,14 +69,13 @@ int whilekeptwith(const fileid& id, int (*attempt)(void*), void* arg)
     }
 }
 
-outcome holdlock(int fd, bool exclusive, filereason what, bool& held)
+outcome holdlock(int fd, int object, bool exclusive, filereason what,
+                 bool& held)
 {
     held = false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return lasterror();
     const int op = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    const int e =
-        whilekept(idof(st), [fd, op] { return ::flock(fd, op) == 0 ? 0 : errno; });
+    const int e = whilekept(
+        object, [fd, op] { return ::flock(fd, op) == 0 ? 0 : errno; });
     if (e == 0) {
         held = true;
         return done();
@@ -89,7 +90,7 @@ outcome folderlock::take(int folder)
     // A folder the run may not read (or that is gone) is not locked; the
     // step itself meets what the system says of it.
     if (fd_.get() < 0) return done();
-    return holdlock(fd_.get(), true, filereason::folder, held_);
+    return holdlock(fd_.get(), folder, true, filereason::folder, held_);
 }
 
 } // namespace files

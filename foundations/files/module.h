@@ -2,7 +2,8 @@
 // sources and its tests include it (they are compiled with
 // LUNARDIST_FILES_MODULE); the program uses foundations/files/files.h.
 #ifndef LUNARDIST_FILES_MODULE
-#error "module.h belongs to the file module alone: include foundations/files/files.h"
+#error \
+    "module.h belongs to the file module alone: include foundations/files/files.h"
 #endif
 #ifndef FOUNDATIONS_FILES_MODULE_H
 #define FOUNDATIONS_FILES_MODULE_H
@@ -75,21 +76,6 @@ inline bool samefile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A file's identity, as a key.
-struct fileid {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool operator<(const fileid& o) const
-    {
-        return dev != o.dev ? dev < o.dev : ino < o.ino;
-    }
-    bool operator==(const fileid& o) const
-    {
-        return dev == o.dev && ino == o.ino;
-    }
-};
-inline fileid idof(const struct stat& st) { return {st.st_dev, st.st_ino}; }
-
 // A descriptor owned: closed with the object.
 class ownedfd {
 public:
@@ -139,10 +125,6 @@ struct place {
     int fd = -1;
     struct stat st {};
 };
-
-// True where the entry under /proc of a descriptor could not be used (`res`
-// the result of the call through it): /proc is missing.
-bool noproc(int res);
 
 // Opens the folder part of `name` (as it is given) into `p`, with the last
 // part of the name as its entry, without looking in it yet.
@@ -276,17 +258,22 @@ enum class facility {
 };
 
 // The run's memory: the facilities the system turned down, the folders
-// that refused renames (each held open, so that its identity cannot pass to
-// another folder while it is remembered), the files and folders another
-// process kept locked past a whole wait, the names whose stray temporaries
-// were swept, and the causes already told.
+// that refused renames and the files and folders another process kept
+// locked past a whole wait (each held open, so that its identity cannot
+// pass to another file while it is remembered), the names whose stray
+// temporaries were swept, and the causes already told.
 struct runmemory {
     bool turneddown[static_cast<int>(facility::count)] = {};
     std::vector<ownedfd> refusingfolders;
-    std::set<fileid> keptlocked;
+    std::vector<ownedfd> keptlocked;
     std::set<std::string> swept;
     std::set<std::string> told;
 };
+
+// True where the file `st` is among `fds` (held open by the run's memory).
+bool amongheld(const std::vector<ownedfd>& fds, const struct stat& st);
+// Adds the file `fd` refers to to `fds`, where it is not among them yet.
+void holdamong(std::vector<ownedfd>& fds, int fd);
 runmemory& memory();
 
 bool available(facility f);
@@ -321,10 +308,10 @@ struct tempfile {
     ~tempfile();
     tempfile(const tempfile&) = delete;
     tempfile& operator=(const tempfile&) = delete;
-    int fd = -1;          // open until it is closed or has its final name
-    bool unnamed = false; // made without a name (O_TMPFILE)
-    std::string name;     // its temporary name while it has one (pending)
-    int slot = -1;        // where the signal handler finds the name
+    int fd = -1;           // open until it is closed or has its final name
+    bool unnamed = false;  // made without a name (O_TMPFILE)
+    std::string name;      // its temporary name while it has one (pending)
+    int slot = -1;         // where the signal handler finds the name
     int folder = AT_FDCWD; // the folder it is in (not owned)
 };
 
@@ -370,23 +357,25 @@ outcome placenamednew(tempfile& t, const std::string& name, bool bylink);
 // ---------------------------------------------------------------------------
 
 // Repeats `attempt` (0 where it is done, else its errno) while it answers
-// that another process keeps the object `id` (EWOULDBLOCK), up to the wait
-// a run gives each object once; an object another process kept past that
-// wait before is tried once only. The errno of the last attempt (0: done;
-// EWOULDBLOCK: still kept).
-int whilekeptwith(const fileid& id, int (*attempt)(void*), void* arg);
+// that another process keeps the file or folder that `object` (an O_PATH
+// descriptor) refers to (EWOULDBLOCK), up to the wait a run gives each
+// once; one another process kept past that wait before is tried once only.
+// The errno of the last attempt (0: done; EWOULDBLOCK: still kept).
+int whilekeptwith(int object, int (*attempt)(void*), void* arg);
 template <class Attempt>
-int whilekept(const fileid& id, Attempt attempt)
+int whilekept(int object, Attempt attempt)
 {
     return whilekeptwith(
-        id, [](void* a) { return (*static_cast<Attempt*>(a))(); }, &attempt);
+        object, [](void* a) { return (*static_cast<Attempt*>(a))(); },
+        &attempt);
 }
 
-// Takes a flock(2) lock of the open file `fd`, exclusive or shared; `held`
-// says whether it was taken. A lock the file system refuses is done
-// without it; one another process keeps is locked (`what`: the folder or
-// the file).
-outcome holdlock(int fd, bool exclusive, filereason what, bool& held);
+// Takes a flock(2) lock of the open file `fd` (the file or folder `object`
+// refers to, as an O_PATH descriptor), exclusive or shared; `held` says
+// whether it was taken. A lock the file system refuses is done without it;
+// one another process keeps is locked (`what`: the folder or the file).
+outcome holdlock(int fd, int object, bool exclusive, filereason what,
+                 bool& held);
 
 // The exclusive lock of a folder, held for its lifetime.
 class folderlock {
@@ -422,20 +411,20 @@ struct heldfile {
 // refuses the write; the later facts then keep their defaults.
 struct sight {
     stands what = stands::nothing;
-    outcome foldertakesfiles;  // may the folder take new files
-    outcome writable;          // may the regular file be written
-    outcome unprotected;       // not another user's file the system protects
-    heldfile held;             // the regular file, held
-    bool oldtextread = false;  // its text was read whole into `oldtext`
+    outcome foldertakesfiles; // may the folder take new files
+    outcome writable;         // may the regular file be written
+    outcome unprotected;      // not another user's file the system protects
+    heldfile held;            // the regular file, held
+    bool oldtextread = false; // its text was read whole into `oldtext`
     std::string oldtext;
-    bool sametext = false;     // it holds the text to be written already
-                               // (on the disk, where that is asked)
-    bool furthernames = false; // it has further hard links
+    bool sametext = false;       // it holds the text to be written already
+                                 // (on the disk, where that is asked)
+    bool furthernames = false;   // it has further hard links
     bool namesbywriters = false; // and none can have been laid by someone
                                  // who may not write it
-    bool showsother = false; // its file system may show other permissions
-                             // than it stores
-    bool folderrefuses = false; // its folder refused renames in the run
+    bool showsother = false;     // its file system may show other permissions
+                                 // than it stores
+    bool folderrefuses = false;  // its folder refused renames in the run
 };
 
 // Looks at what stands under the entry of `p` for a write of `text`
@@ -458,12 +447,13 @@ enum class way {
 // A way, with the facilities its steps use.
 struct plan {
     way how = way::refuse;
-    outcome why;                  // refuse: the outcome
-    bool unnamed = false;         // the temporary is unnamed
-    facility linkway = facility::linkbydescriptor; // how an unnamed one is named
-    bool bylink = true;           // a named one gets a new name by a link
-    bool byexchange = true;       // a new file takes the place of another
-                                  // by an exchange of names, else a rename
+    outcome why;          // refuse: the outcome
+    bool unnamed = false; // the temporary is unnamed
+    facility linkway =
+        facility::linkbydescriptor; // how an unnamed one is named
+    bool bylink = true;             // a named one gets a new name by a link
+    bool byexchange = true;         // a new file takes the place of another
+                                    // by an exchange of names, else a rename
 };
 
 // Chooses the way of a write from what the look found and what the system

@@ -82,9 +82,11 @@ std::string place::pathof(const std::string& name) const
     return foldername == "/" ? "/" + name : foldername + "/" + name;
 }
 
-bool noproc(int res) { return res < 0 && errno == ENOENT; }
-
 namespace {
+
+// True where the entry under /proc of a descriptor could not be used (`res`
+// the result of the call through it): /proc is missing.
+bool noproc(int res) { return res < 0 && errno == ENOENT; }
 
 // Opens the folder part of `name` as it is given (the program's own names
 // are bare names in the working folder) for looking in it; -1 with errno
@@ -101,8 +103,7 @@ int openfolderof(const char* name, std::string& last)
 // Looks at what stands under `name` (no slash in it) in the folder
 // `folder`, a symbolic link not followed, into `fd` (O_PATH) and `st`;
 // missing where nothing stands there (and `fd` is -1).
-outcome lookentry(int folder, const std::string& name, int& fd,
-                  struct stat& st)
+outcome lookentry(int folder, const std::string& name, int& fd, struct stat& st)
 {
     fd = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0 && ::fstat(fd, &st) == 0) return done();
@@ -261,7 +262,8 @@ int systemlevel(const char* path, int unknown)
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return unknown;
     char digit = 0;
-    const bool read = ::read(fd, &digit, 1) == 1 && digit >= '0' && digit <= '9';
+    const bool read =
+        ::read(fd, &digit, 1) == 1 && digit >= '0' && digit <= '9';
     ::close(fd);
     return read ? digit - '0' : unknown;
 }
@@ -293,7 +295,7 @@ bool copiedup(const place& p, const struct stat& st)
 outcome openbyname(const place& p, int how, int& fd)
 {
     const int flags = how | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    const int e = whilekept(idof(p.st), [&p, flags, &fd] {
+    const int e = whilekept(p.fd, [&p, flags, &fd] {
         fd = ::openat(p.folder, p.entry.c_str(), flags);
         return fd >= 0 ? 0 : errno;
     });
@@ -327,8 +329,7 @@ outcome openlooked(place& p, int how, int& fd)
     if (fd < 0) return lasterror();
     struct stat st;
     outcome o = ::fstat(fd, &st) == 0 ? done() : lasterror();
-    if (o.ok() && S_ISREG(st.st_mode) && !samefile(st, p.st) &&
-        copiedup(p, st))
+    if (o.ok() && S_ISREG(st.st_mode) && !samefile(st, p.st) && copiedup(p, st))
         p.st = st;
     if (o.ok() && (!S_ISREG(st.st_mode) || !samefile(st, p.st)))
         o = ofkind(filekind::changed);
@@ -370,9 +371,8 @@ outcome folderwritable(int folder)
     if (!S_ISDIR(st.st_mode)) return refused(filereason::notafolder);
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return refused(filereason::nopermission);
-    return ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0
-               ? done()
-               : lasterror();
+    return ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0 ? done()
+                                                                  : lasterror();
 }
 
 } // namespace files

@@ -92,13 +92,12 @@ outcome readaclwith(Get get, acl& out)
     }
 }
 
-
 // Reads the ACL `attr` of what the descriptor `fd` (O_PATH) refers to,
 // which takes no permission on it: through its entry under /proc, or where
 // /proc is missing (`byname` then) by `path`, a link at its end followed
 // only where `follow`.
 outcome readaclat(int fd, const std::string& path, bool follow,
-                const char* attr, acl& out, bool& byname)
+                  const char* attr, acl& out, bool& byname)
 {
     const procpath proc(fd);
     const outcome o = readaclwith(
@@ -121,8 +120,8 @@ outcome readaclat(int fd, const std::string& path, bool follow,
 outcome readfolderattr(const place& p, const char* attr, acl& out)
 {
     bool byname = false;
-    return readaclat(p.folder, p.foldername.empty() ? "." : p.foldername,
-                     true, attr, out, byname);
+    return readaclat(p.folder, p.foldername.empty() ? "." : p.foldername, true,
+                     attr, out, byname);
 }
 
 outcome readdefaultacl(const place& p, acl& out)
@@ -210,8 +209,8 @@ outcome readpermissions(const place& p, const std::string& name,
     if (::fstat(p.fd, &st) != 0) return lasterror();
     fromstat(st, out);
     bool byname = false;
-    outcome o = readaclat(p.fd, p.pathof(name), false, accessaclname,
-                          out.acl, byname);
+    outcome o =
+        readaclat(p.fd, p.pathof(name), false, accessaclname, out.acl, byname);
     if (!byname) return o;
     struct stat now;
     if (o.ok() &&
@@ -231,8 +230,10 @@ outcome giveownerandacl(int fd, const permissions& want)
     const outcome o = readpermissions(fd, now);
     if (!o.ok()) return o;
     if (now.uid != want.uid || now.gid != want.gid) {
-        const uid_t uid = now.uid == want.uid ? static_cast<uid_t>(-1) : want.uid;
-        const gid_t gid = now.gid == want.gid ? static_cast<gid_t>(-1) : want.gid;
+        const uid_t uid =
+            now.uid == want.uid ? static_cast<uid_t>(-1) : want.uid;
+        const gid_t gid =
+            now.gid == want.gid ? static_cast<gid_t>(-1) : want.gid;
         if (::fchown(fd, uid, gid) != 0) return lasterror();
     }
     if (now.acl == want.acl) return done();

@@ -119,12 +119,8 @@ bool showsotherthanstored(int fd)
 bool refusesrenames(const place& p)
 {
     struct stat here;
-    if (::fstat(p.folder, &here) != 0) return false;
-    for (const ownedfd& fd : memory().refusingfolders) {
-        struct stat st;
-        if (::fstat(fd.get(), &st) == 0 && samefile(st, here)) return true;
-    }
-    return false;
+    return ::fstat(p.folder, &here) == 0 &&
+           amongheld(memory().refusingfolders, here);
 }
 
 // Holds the regular file `p` exclusively for the rest of its replacement
@@ -145,7 +141,7 @@ outcome hold(place& p, heldfile& h)
     if (systemsaid(o, EACCES)) return done();
     if (!o.ok()) return o;
     bool held = false;
-    o = holdlock(h.fd.get(), true, filereason::file, held);
+    o = holdlock(h.fd.get(), p.fd, true, filereason::file, held);
     if (!o.ok()) return o;
     struct stat now;
     if (::fstatat(p.folder, p.entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||

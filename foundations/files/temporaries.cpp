@@ -32,12 +32,26 @@ runmemory& memory()
     return m;
 }
 
-bool available(facility f)
-{
-    return !memory().turneddown[static_cast<int>(f)];
-}
+bool available(facility f) { return !memory().turneddown[static_cast<int>(f)]; }
 
 void turndown(facility f) { memory().turneddown[static_cast<int>(f)] = true; }
+
+bool amongheld(const std::vector<ownedfd>& fds, const struct stat& st)
+{
+    for (const ownedfd& fd : fds) {
+        struct stat held;
+        if (::fstat(fd.get(), &held) == 0 && samefile(held, st)) return true;
+    }
+    return false;
+}
+
+void holdamong(std::vector<ownedfd>& fds, int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || amongheld(fds, st)) return;
+    ownedfd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (copy.get() >= 0) fds.push_back(std::move(copy));
+}
 
 // ---------------------------------------------------------------------------
 // Signals
@@ -287,11 +301,10 @@ void endname(tempfile& t, bool keep)
 // turns the way down, it is remembered so.
 outcome linkunnamed(int fd, int folder, const char* name, facility way)
 {
-    const int res =
-        way == facility::linkbydescriptor
-            ? ::linkat(fd, "", folder, name, AT_EMPTY_PATH)
-            : ::linkat(AT_FDCWD, procpath(fd).text, folder, name,
-                       AT_SYMLINK_FOLLOW);
+    const int res = way == facility::linkbydescriptor
+                        ? ::linkat(fd, "", folder, name, AT_EMPTY_PATH)
+                        : ::linkat(AT_FDCWD, procpath(fd).text, folder, name,
+                                   AT_SYMLINK_FOLLOW);
     if (res == 0) return done();
     const int e = errno;
     if (e == EEXIST) return ofkind(filekind::exists);

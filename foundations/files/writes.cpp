@@ -92,10 +92,9 @@ outcome maketemp(const place& p, const plan& pl, const std::string& text,
                  mode_t mode, const permissions* old, bool forlink,
                  bool durable, tempfile& t)
 {
-    outcome o =
-        pl.unnamed
-            ? openunnamed(p, old != nullptr ? newfilemode : mode, t)
-            : opennamed(p, old != nullptr ? privatemode : mode, t);
+    outcome o = pl.unnamed
+                    ? openunnamed(p, old != nullptr ? newfilemode : mode, t)
+                    : opennamed(p, old != nullptr ? privatemode : mode, t);
     if (!o.ok()) return o;
     // Held until it has taken its name, so that another run that finds it
     // there waits (where the folder cannot be locked).
@@ -123,14 +122,7 @@ outcome maketemp(const place& p, const plan& pl, const std::string& text,
 // instead of leaving a temporary each time.
 void rememberrefusing(const place& p)
 {
-    struct stat here;
-    if (::fstat(p.folder, &here) != 0) return;
-    for (const ownedfd& fd : memory().refusingfolders) {
-        struct stat st;
-        if (::fstat(fd.get(), &st) == 0 && samefile(st, here)) return;
-    }
-    ownedfd fd(::fcntl(p.folder, F_DUPFD_CLOEXEC, 0));
-    if (fd.get() >= 0) memory().refusingfolders.push_back(std::move(fd));
+    holdamong(memory().refusingfolders, p.folder);
 }
 
 // Done while the entry of `p` still leads to the file `p` describes.
@@ -178,8 +170,8 @@ outcome lookagain(tempfile& t, const place& p, permissions* old, bool durable)
 // and that no sweep of stray temporaries takes. Kept, saying where it
 // stands (under `name` still, where even that move fails), with `err`
 // behind it.
-outcome keepaside(int folder, const std::string& name,
-                  const std::string& base, int err)
+outcome keepaside(int folder, const std::string& name, const std::string& base,
+                  int err)
 {
     outcome o = ofkind(filekind::kept);
     o.err = err;
@@ -192,7 +184,8 @@ outcome keepaside(int folder, const std::string& name,
         // link, which never replaces, then the old name goes.
         if (res != 0 && (errno == EINVAL || errno == ENOSYS)) {
             res = ::linkat(folder, name.c_str(), folder, aside.c_str(), 0);
-            if (res == 0) static_cast<void>(::unlinkat(folder, name.c_str(), 0));
+            if (res == 0)
+                static_cast<void>(::unlinkat(folder, name.c_str(), 0));
         }
         if (res == 0) {
             o.where = aside;
@@ -208,7 +201,14 @@ outcome keepaside(int folder, const std::string& name,
 // before; under the temporary name, the file looked at (with the
 // permissions the temporary was given, or others), another file, or
 // nothing (removed just after).
-enum class cameout { looked, permissionschanged, another, nothing, notours, error };
+enum class cameout {
+    looked,
+    permissionschanged,
+    another,
+    nothing,
+    notours,
+    error
+};
 
 cameout lookafterexchange(const tempfile& t, const place& p,
                           const permissions* old, permissions& now, outcome& o)
@@ -253,8 +253,7 @@ outcome cannotundo(tempfile& t, const place& p, cameout what,
                    const permissions& now, bool durable, int err)
 {
     if (what == cameout::permissionschanged &&
-        givepermissions(t.fd, now).ok() &&
-        (!durable || ::fsync(t.fd) == 0))
+        givepermissions(t.fd, now).ok() && (!durable || ::fsync(t.fd) == 0))
         return exchanged(t, p, cameout::looked);
     const std::string name = t.name;
     settlename(t);
@@ -271,8 +270,7 @@ outcome cannotundo(tempfile& t, const place& p, cameout what,
 // and the write refused. So nothing made before the exchange is lost. A
 // file system that cannot exchange names turns the way down, changing
 // nothing.
-outcome exchangein(tempfile& t, const place& p, permissions* old,
-                   bool durable)
+outcome exchangein(tempfile& t, const place& p, permissions* old, bool durable)
 {
     for (int looks = 1;; ++looks) {
         // Every signal waits: a process ended between an exchange and the
@@ -336,7 +334,8 @@ outcome renameover(tempfile& t, const place& p, permissions* old)
     }
     outcome o = renametemp(t, p.entry);
     if (!o.ok() || !asidemade) {
-        if (asidemade) static_cast<void>(::unlinkat(p.folder, aside.c_str(), 0));
+        if (asidemade)
+            static_cast<void>(::unlinkat(p.folder, aside.c_str(), 0));
         if (o.ok()) o = closetemp(t);
         return o;
     }
@@ -406,14 +405,12 @@ outcome setlength(int fd, size_t size)
 // old content untouched; cut off again where it fails).
 outcome reserve(int fd, const std::string& text, size_t oldsize)
 {
-    if (text.empty() ||
-        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0,
-                    static_cast<off_t>(text.size())) == 0)
+    if (text.empty() || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0,
+                                    static_cast<off_t>(text.size())) == 0)
         return done();
     if (errno != EOPNOTSUPP && errno != ENOSYS) return lasterror();
     if (text.size() <= oldsize) return done();
-    const outcome o = writeall(fd, text.data() + oldsize,
-                               text.size() - oldsize,
+    const outcome o = writeall(fd, text.data() + oldsize, text.size() - oldsize,
                                static_cast<off_t>(oldsize));
     if (!o.ok())
         static_cast<void>(::ftruncate(fd, static_cast<off_t>(oldsize)));
@@ -503,8 +500,8 @@ outcome replacelink(const place& p, const plan& pl, const std::string& text,
 
 // A new file in the place of the regular file `p`, with exactly the old
 // file's permissions as they stand at that moment.
-outcome replaceexactly(const place& p, const plan& pl,
-                       const std::string& text, bool durable)
+outcome replaceexactly(const place& p, const plan& pl, const std::string& text,
+                       bool durable)
 {
     permissions old;
     outcome o = readpermissions(p, p.entry, old);
@@ -612,7 +609,7 @@ outcome readonce(const char* name, std::string& text, size_t maxbytes)
     if (!o.ok()) return o;
     // A write in place by another run is waited for.
     bool held = false;
-    o = holdlock(fd, false, filereason::file, held);
+    o = holdlock(fd, p.fd, false, filereason::file, held);
     if (o.ok()) o = readupto(fd, maxbytes, text);
     ::close(fd);
     return o;
@@ -713,16 +710,18 @@ std::string filecause(const fileoutcome& o)
     case filekind::done:
     case filekind::missing:
     case filekind::exists: return "";
-    case filekind::changed: return "another file was put in its place meanwhile";
+    case filekind::changed:
+        return "another file was put in its place meanwhile";
     case filekind::removed: return "it was removed meanwhile";
     case filekind::locked: return reasonwords(o.why);
     case filekind::notours:
         return "another file was put under its temporary name meanwhile";
     case filekind::kept:
-        return withdetail("the file that stood under its name could not be "
-                          "put back and stands under " +
-                              o.where,
-                          o.err);
+        return withdetail(
+            "the file that stood under its name could not be "
+            "put back and stands under " +
+                o.where,
+            o.err);
     case filekind::refused: return withdetail(reasonwords(o.why), o.err);
     case filekind::failed: return std::strerror(o.err);
     }
@@ -746,8 +745,7 @@ fileoutcome filecreatenew(const char* name, const std::string& text,
     return o.ok() ? files::createfile(p, text, durable) : o;
 }
 
-fileoutcome filereplace(const char* name, const std::string& text,
-                        bool durable)
+fileoutcome filereplace(const char* name, const std::string& text, bool durable)
 {
     files::place p;
     files::folderlock lock;
