@@ -31,34 +31,22 @@ namespace files {
 using outcome = fileoutcome;
 
 inline outcome done() { return {}; }
-inline outcome ofkind(filekind k)
-{
-    outcome o;
-    o.kind = k;
-    return o;
-}
+inline outcome ofkind(filekind k) { return {k, filereason::none, 0, {}}; }
 // A system call that failed with `e`.
 inline outcome systemerror(int e)
 {
-    outcome o = ofkind(filekind::failed);
-    o.err = e;
-    return o;
+    return {filekind::failed, filereason::none, e, {}};
 }
 outcome lasterror(); // errno, as it stands
 // The module's own refusal for the reason `why` (`e`: the errno behind it).
 inline outcome refused(filereason why, int e = 0)
 {
-    outcome o = ofkind(filekind::refused);
-    o.why = why;
-    o.err = e;
-    return o;
+    return {filekind::refused, why, e, {}};
 }
 // Another process keeps `what` (its folder, or the file) locked.
 inline outcome keptlocked(filereason what)
 {
-    outcome o = ofkind(filekind::locked);
-    o.why = what;
-    return o;
+    return {filekind::locked, what, 0, {}};
 }
 inline bool refusedfor(const outcome& o, filereason why)
 {

@@ -319,7 +319,7 @@ outcome exchangein(tempfile& t, const place& p, permissions* old, bool durable)
 // permissions changed meanwhile, the new file is given them. Only a file
 // moved under the name between those two steps is lost to the rename, and
 // on a file system without hard links the last look is all there is.
-outcome renameover(tempfile& t, const place& p, permissions* old)
+outcome renameover(tempfile& t, const place& p, const permissions* old)
 {
     signalsheld held(true);
     std::string aside;

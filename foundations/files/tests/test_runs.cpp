@@ -130,33 +130,54 @@ extern "C" void onbreak(int) { broken = 1; }
 extern "C" void onstop(int) { stop = 1; }
 } // namespace lease
 
-// A process that holds a write lease on `name` and, each time the system
-// asks it to give the lease up, gives it up and takes it again at once, as
-// the lease protocol lets a holder do, until it is sent SIGUSR1. It tells
-// `ready` whether it got the lease ('y' or 'n').
-pid_t startleaseholder(const char* name, int ready)
+// A process that holds a lease on `name`, started as another process's
+// would be, once it has the lease (-1 where the file system takes none).
+// One that `retakes` holds a write lease and, each time the system asks it
+// to give the lease up, gives it up and takes it again at once, as the
+// lease protocol lets a holder do, until it is sent SIGUSR1; else it holds
+// a read lease, and gives it up a moment after the system asks.
+pid_t leaseholder(const char* name, bool retakes)
 {
-    return startchild([name, ready] {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t pid = startchild([name, retakes, &ready] {
         struct sigaction sa {};
         sa.sa_handler = lease::onbreak;
         ::sigaction(SIGIO, &sa, nullptr);
         sa.sa_handler = lease::onstop;
         ::sigaction(SIGUSR1, &sa, nullptr);
+        const int kind = retakes ? F_WRLCK : F_RDLCK;
         const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-        const bool held = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+        const bool held = fd >= 0 && ::fcntl(fd, F_SETLEASE, kind) == 0;
         const char word = held ? 'y' : 'n';
-        static_cast<void>(::write(ready, &word, 1));
-        while (held && !lease::stop) {
-            if (lease::broken) {
-                lease::broken = 0;
-                ::fcntl(fd, F_SETLEASE, F_UNLCK);
-                ::fcntl(fd, F_SETLEASE, F_WRLCK);
-            }
-            ::usleep(500);
+        static_cast<void>(::write(ready[1], &word, 1));
+        if (!held) {
+            if (fd >= 0) ::close(fd);
+            return 2;
         }
-        if (fd >= 0) ::close(fd);
-        return held ? 0 : 2;
+        if (retakes) {
+            while (!lease::stop) {
+                if (lease::broken) {
+                    lease::broken = 0;
+                    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+                    ::fcntl(fd, F_SETLEASE, F_WRLCK);
+                }
+                ::usleep(500);
+            }
+        } else {
+            for (int i = 0; i < 500 && !lease::broken; ++i) ::usleep(10000);
+            ::usleep(200000);
+        }
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        ::close(fd);
+        return retakes || lease::broken ? 0 : 1;
     });
+    ::close(ready[1]);
+    char word = 0;
+    const bool held = pid > 0 && ::read(ready[0], &word, 1) == 1 && word == 'y';
+    ::close(ready[0]);
+    if (pid > 0 && !held) waitchild(pid);
+    return held ? pid : -1;
 }
 
 // A folder or file that another process keeps (its own lock, or a lease
@@ -197,15 +218,8 @@ TEST_F(Runs, LockKeptByAnotherCostsOneWait)
         int kept = -1;
         pid_t holder = -1;
         if (r.how == keeps::lease) {
-            int ready[2];
-            ASSERT_EQ(::pipe(ready), 0);
-            holder = startleaseholder(rec.c_str(), ready[1]);
-            ::close(ready[1]);
-            char word = 0;
-            ASSERT_EQ(::read(ready[0], &word, 1), 1);
-            ::close(ready[0]);
-            if (word != 'y') {
-                waitchild(holder);
+            holder = leaseholder(rec.c_str(), true);
+            if (holder < 0) {
                 std::printf("[ note ] this file system takes no lease\n");
                 continue;
             }
@@ -553,35 +567,8 @@ TEST_F(Runs, OverlayFileCopiedUpAsItIsOpenedIsWritten)
 TEST_F(Runs, LeaseHeldByAnotherIsWaitedForWithoutProc)
 {
     put("rec", "old\n", 0644);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = startchild([&ready] {
-        struct sigaction sa {};
-        sa.sa_handler = lease::onbreak;
-        ::sigaction(SIGIO, &sa, nullptr);
-        const int fd = ::open("rec", O_RDONLY | O_CLOEXEC);
-        const bool held = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
-        const char word = held ? 'y' : 'n';
-        static_cast<void>(::write(ready[1], &word, 1));
-        if (!held) {
-            if (fd >= 0) ::close(fd);
-            return 2;
-        }
-        // Holds it a moment after the break is asked for, then lets go.
-        for (int i = 0; i < 500 && !lease::broken; ++i) ::usleep(10000);
-        ::usleep(200000);
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-        ::close(fd);
-        return lease::broken ? 0 : 1;
-    });
-    ::close(ready[1]);
-    char word = 0;
-    ASSERT_EQ(::read(ready[0], &word, 1), 1);
-    ::close(ready[0]);
-    if (word != 'y') {
-        waitchild(holder);
-        GTEST_SKIP() << "this file system takes no lease";
-    }
+    const pid_t holder = leaseholder("rec", false);
+    if (holder < 0) GTEST_SKIP() << "this file system takes no lease";
     trap::noproc = true;
     trap::forced = writeway::inplace;
     EXPECT_TRUE(wasdone(filereplace("rec", "new\n", false)));
