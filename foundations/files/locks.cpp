@@ -11,10 +11,11 @@
 //
 // A run of the program holds a lock for a few milliseconds. Another process
 // may keep one far longer (anyone who may read a folder or a file may lock
-// it): a run waits for each such folder or file once, and meets it
-// afterwards with one try, so that it costs the run one wait, not one per
-// write. A lease on a file opened by its name without /proc is waited for
-// the same way (names.cpp).
+// it), or keep taking it again. So a run waits for what other processes
+// keep, locks and leases alike (names.cpp), for a few seconds in all, not
+// for each write: once that time is spent, each lock it meets gets a short
+// grace, enough for a run of the program to finish its write, and once the
+// graces too come to a set time, a single try.
 #include "foundations/files/module.h"
 
 #include <cerrno>
@@ -28,10 +29,16 @@ namespace files {
 
 namespace {
 
-// How long a run waits for a folder or file that another process keeps:
-// long enough for any run of the program to finish its write, short enough
-// for a navigator to wait once.
-const long lockwaitms = 10000;
+// The most a run waits in all for the locks and leases other processes
+// keep: long enough for any run of the program to finish its writes, short
+// enough for a navigator to wait once.
+const long waitbudgetms = 10000;
+
+// Once that is spent, what each lock still gets, and the most those graces
+// come to in all: a run of the program lets its lock go within a few
+// milliseconds, so runs at once go on taking turns.
+const long gracems = 50;
+const long gracebudgetms = 2000;
 
 // The longest pause between two tries, in milliseconds: a run of the
 // program lets its lock go within a few.
@@ -45,37 +52,45 @@ long elapsedms(const struct timespec& from)
            (now.tv_nsec - from.tv_nsec) / 1000000L;
 }
 
+// How long the next wait may last, from what the run has waited so far.
+long allowedms(long waited)
+{
+    if (waited < waitbudgetms) return waitbudgetms - waited;
+    const long left = waitbudgetms + gracebudgetms - waited;
+    return left <= 0 ? 0 : left < gracems ? left : gracems;
+}
+
 } // namespace
 
-int whilekeptwith(int object, int (*attempt)(void*), void* arg)
+int whilekeptwith(int (*attempt)(void*), void* arg)
 {
-    struct stat st;
-    const bool waitedbefore =
-        ::fstat(object, &st) == 0 && amongheld(memory().keptlocked, st);
+    long& waited = memory().waitedms;
+    const long allowed = allowedms(waited);
     struct timespec start;
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     long pause = 1; // milliseconds, doubled up to the longest
     for (;;) {
         const int e = attempt(arg);
         if (e == EINTR) continue;
-        if (e != EWOULDBLOCK) return e;
-        if (waitedbefore || elapsedms(start) >= lockwaitms) {
-            holdamong(memory().keptlocked, object);
+        const long elapsed = elapsedms(start);
+        if (e != EWOULDBLOCK || elapsed >= allowed) {
+            waited += elapsed;
             return e;
         }
-        const struct timespec nap = {0, pause * 1000000L};
+        const long left = allowed - elapsed;
+        const struct timespec nap = {0,
+                                     (pause < left ? pause : left) * 1000000L};
         ::nanosleep(&nap, nullptr);
         if (pause < longestpausems) pause *= 2;
     }
 }
 
-outcome holdlock(int fd, int object, bool exclusive, filereason what,
-                 bool& held)
+outcome holdlock(int fd, bool exclusive, filereason what, bool& held)
 {
     held = false;
     const int op = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    const int e = whilekept(
-        object, [fd, op] { return ::flock(fd, op) == 0 ? 0 : errno; });
+    const int e =
+        whilekept([fd, op] { return ::flock(fd, op) == 0 ? 0 : errno; });
     if (e == 0) {
         held = true;
         return done();
@@ -90,7 +105,7 @@ outcome folderlock::take(int folder)
     // A folder the run may not read (or that is gone) is not locked; the
     // step itself meets what the system says of it.
     if (fd_.get() < 0) return done();
-    return holdlock(fd_.get(), folder, true, filereason::folder, held_);
+    return holdlock(fd_.get(), true, filereason::folder, held_);
 }
 
 } // namespace files

@@ -38,6 +38,9 @@ inline outcome systemerror(int e)
     return {filekind::failed, filereason::none, e, {}};
 }
 outcome lasterror(); // errno, as it stands
+// The errno the system gives for the condition `why` names, whose text is
+// the refusal's words (0: the module's own words).
+int errnoof(filereason why);
 // The module's own refusal for the reason `why` (`e`: the errno behind it).
 inline outcome refused(filereason why, int e = 0)
 {
@@ -246,22 +249,25 @@ enum class facility {
 };
 
 // The run's memory: the facilities the system turned down, the folders
-// that refused renames and the files and folders another process kept
-// locked past a whole wait (each held open, so that its identity cannot
-// pass to another file while it is remembered), the names whose stray
-// temporaries were swept, and the causes already told.
+// that refused renames (each held open, so that its identity cannot pass to
+// another folder while it is remembered), how long the run has waited for
+// what other processes keep locked, the names whose stray temporaries were
+// swept, and the causes already told.
 struct runmemory {
     bool turneddown[static_cast<int>(facility::count)] = {};
     std::vector<ownedfd> refusingfolders;
-    std::vector<ownedfd> keptlocked;
+    long waitedms = 0;
     std::set<std::string> swept;
     std::set<std::string> told;
 };
 
-// True where the file `st` is among `fds` (held open by the run's memory).
-bool amongheld(const std::vector<ownedfd>& fds, const struct stat& st);
-// Adds the file `fd` refers to to `fds`, where it is not among them yet.
-void holdamong(std::vector<ownedfd>& fds, int fd);
+// True where the folder `st` refused a rename and the removal of the
+// temporary name beside it earlier in the run (an append-only folder):
+// later writes there go in place at once instead of leaving a temporary
+// each time.
+bool refusedrenames(const struct stat& st);
+// Remembers the folder `fd` refers to as one that refused them.
+void rememberrefusing(int fd);
 runmemory& memory();
 
 bool available(facility f);
@@ -345,25 +351,22 @@ outcome placenamednew(tempfile& t, const std::string& name, bool bylink);
 // ---------------------------------------------------------------------------
 
 // Repeats `attempt` (0 where it is done, else its errno) while it answers
-// that another process keeps the file or folder that `object` (an O_PATH
-// descriptor) refers to (EWOULDBLOCK), up to the wait a run gives each
-// once; one another process kept past that wait before is tried once only.
-// The errno of the last attempt (0: done; EWOULDBLOCK: still kept).
-int whilekeptwith(int object, int (*attempt)(void*), void* arg);
+// that another process keeps what it tries (EWOULDBLOCK), as long as the
+// run may still wait for others (see locks.cpp). The errno of the last
+// attempt (0: done; EWOULDBLOCK: still kept).
+int whilekeptwith(int (*attempt)(void*), void* arg);
 template <class Attempt>
-int whilekept(int object, Attempt attempt)
+int whilekept(Attempt attempt)
 {
-    return whilekeptwith(
-        object, [](void* a) { return (*static_cast<Attempt*>(a))(); },
-        &attempt);
+    return whilekeptwith([](void* a) { return (*static_cast<Attempt*>(a))(); },
+                         &attempt);
 }
 
-// Takes a flock(2) lock of the open file `fd` (the file or folder `object`
-// refers to, as an O_PATH descriptor), exclusive or shared; `held` says
-// whether it was taken. A lock the file system refuses is done without it;
-// one another process keeps is locked (`what`: the folder or the file).
-outcome holdlock(int fd, int object, bool exclusive, filereason what,
-                 bool& held);
+// Takes a flock(2) lock of the open file `fd`, exclusive or shared; `held`
+// says whether it was taken. A lock the file system refuses is done
+// without it; one another process keeps is locked (`what`: the folder or
+// the file).
+outcome holdlock(int fd, bool exclusive, filereason what, bool& held);
 
 // The exclusive lock of a folder, held for its lifetime.
 class folderlock {

@@ -283,32 +283,33 @@ bool copiedup(const place& p, const struct stat& st)
            ::fstat(p.fd, &now) == 0 && samefile(now, st);
 }
 
+// The outcome of an open that failed with `e`: another process's lease
+// kept past the wait, or the system's error.
+outcome failedopen(int e)
+{
+    return e == EWOULDBLOCK ? keptlocked(filereason::file) : systemerror(e);
+}
+
 // Opens the entry of `p` in its folder by its name, with no link followed
-// and without blocking (a FIFO put there is never waited on). A regular
-// file whose lease another process holds answers EWOULDBLOCK while the
-// lease is being broken: the open is tried again, as an open that blocks
-// would wait, but no longer than a lock kept by another is waited for, and
-// once only in a run for that file (a holder that takes its lease again at
-// each break would otherwise hold every open). What stands there instead
-// of a regular file (a link, a FIFO without a reader, a device, a socket)
-// or nothing at all is said as a change of the name.
+// and without blocking (a FIFO put there is never waited on). What stands
+// there instead of a regular file (a link, a FIFO without a reader, a
+// device, a socket) or nothing at all is said as a change of the name.
 outcome openbyname(const place& p, int how, int& fd)
 {
     const int flags = how | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    const int e = whilekept(p.fd, [&p, flags, &fd] {
+    const int e = whilekept([&p, flags, &fd] {
         fd = ::openat(p.folder, p.entry.c_str(), flags);
         return fd >= 0 ? 0 : errno;
     });
     if (e == 0) return done();
     fd = -1;
     switch (e) {
-    case EWOULDBLOCK: return keptlocked(filereason::file);
     case ENOENT: return ofkind(filekind::removed);
     case ELOOP:
     case ENXIO:
     case ENODEV:
     case EOPNOTSUPP: return ofkind(filekind::changed);
-    default: return systemerror(e);
+    default: return failedopen(e);
     }
 }
 
@@ -317,25 +318,35 @@ outcome openbyname(const place& p, int how, int& fd)
 // Through the file's entry under /proc, so that it is exactly the file
 // looked at (the name may lead elsewhere by now). Where /proc is missing,
 // by its name in the folder it was found in (see openbyname), and kept
-// only when that still is the same file.
+// only when that still is the same file. Either way without blocking: a
+// regular file whose lease another process holds answers EWOULDBLOCK while
+// the lease is being broken, and the open is tried again, as an open that
+// blocks would wait, but only as long as the run may still wait for others
+// (locks.cpp): a holder that keeps its lease, or takes it again at each
+// break, would otherwise hold every open. Once open, the file is read and
+// written as any is, waiting as the system makes it wait.
 outcome openlooked(place& p, int how, int& fd)
 {
-    fd = ::open(procpath(p.fd).text, how | O_NOCTTY | O_CLOEXEC);
-    const bool byname = noproc(fd);
+    const int flags = how | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const procpath proc(p.fd);
+    bool byname = false;
+    const int e = whilekept([&proc, flags, &fd, &byname] {
+        fd = ::open(proc.text, flags);
+        byname = noproc(fd);
+        return fd >= 0 || byname ? 0 : errno;
+    });
+    if (e != 0) return failedopen(e);
     if (byname) {
         const outcome o = openbyname(p, how, fd);
         if (!o.ok()) return o;
     }
-    if (fd < 0) return lasterror();
     struct stat st;
     outcome o = ::fstat(fd, &st) == 0 ? done() : lasterror();
     if (o.ok() && S_ISREG(st.st_mode) && !samefile(st, p.st) && copiedup(p, st))
         p.st = st;
     if (o.ok() && (!S_ISREG(st.st_mode) || !samefile(st, p.st)))
         o = ofkind(filekind::changed);
-    // Opened by its name without blocking: reads and writes of the file
-    // looked at wait as they would have.
-    if (o.ok() && byname) static_cast<void>(::fcntl(fd, F_SETFL, 0));
+    if (o.ok() && ::fcntl(fd, F_SETFL, 0) != 0) o = lasterror();
     if (!o.ok()) {
         ::close(fd);
         fd = -1;

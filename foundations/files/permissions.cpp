@@ -71,13 +71,18 @@ std::string aclbytes(const acl& a)
     return bytes;
 }
 
+// How often an ACL that grew between the call that sizes it and the call
+// that reads it is read again: a change of a moment; someone who changes it
+// all the time gets the system's answer.
+const int maxaclreads = 10;
+
 // Reads an ACL through `get` (a getxattr call of the file's kind, taking
 // the buffer and its size) into `out`; none where the file has none.
 template <class Get>
 outcome readaclwith(Get get, acl& out)
 {
     out.entries.clear();
-    for (;;) {
+    for (int reads = 1;; ++reads) {
         const ssize_t size = get(nullptr, 0);
         if (size < 0) return noacl(errno) ? done() : lasterror();
         if (size == 0) return done();
@@ -87,7 +92,8 @@ outcome readaclwith(Get get, acl& out)
             bytes.resize(static_cast<size_t>(n));
             return parseacl(bytes, out);
         }
-        if (errno != ERANGE) return noacl(errno) ? done() : lasterror();
+        if (errno != ERANGE || reads == maxaclreads)
+            return noacl(errno) ? done() : lasterror();
         // The ACL grew meanwhile: read it again.
     }
 }

@@ -119,8 +119,7 @@ bool showsotherthanstored(int fd)
 bool refusesrenames(const place& p)
 {
     struct stat here;
-    return ::fstat(p.folder, &here) == 0 &&
-           amongheld(memory().refusingfolders, here);
+    return ::fstat(p.folder, &here) == 0 && refusedrenames(here);
 }
 
 // Holds the regular file `p` exclusively for the rest of its replacement
@@ -141,7 +140,7 @@ outcome hold(place& p, heldfile& h)
     if (systemsaid(o, EACCES)) return done();
     if (!o.ok()) return o;
     bool held = false;
-    o = holdlock(h.fd.get(), p.fd, true, filereason::file, held);
+    o = holdlock(h.fd.get(), true, filereason::file, held);
     if (!o.ok()) return o;
     struct stat now;
     if (::fstatat(p.folder, p.entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -241,12 +240,11 @@ plan plainly(way how)
 }
 
 // The errno behind a failure, for the words of a refusal that it led to:
-// the system's, or for a refusal by the mode bits the one the system gives
-// for it.
+// the system's, or the one the system gives for the module's own reason.
 int errnobehind(const outcome& o)
 {
     if (o.kind == filekind::failed) return o.err;
-    if (refusedfor(o, filereason::nopermission)) return EACCES;
+    if (o.kind == filekind::refused) return errnoof(o.why);
     return 0;
 }
 

@@ -36,21 +36,21 @@ bool available(facility f) { return !memory().turneddown[static_cast<int>(f)]; }
 
 void turndown(facility f) { memory().turneddown[static_cast<int>(f)] = true; }
 
-bool amongheld(const std::vector<ownedfd>& fds, const struct stat& st)
+bool refusedrenames(const struct stat& st)
 {
-    for (const ownedfd& fd : fds) {
+    for (const ownedfd& fd : memory().refusingfolders) {
         struct stat held;
         if (::fstat(fd.get(), &held) == 0 && samefile(held, st)) return true;
     }
     return false;
 }
 
-void holdamong(std::vector<ownedfd>& fds, int fd)
+void rememberrefusing(int fd)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || amongheld(fds, st)) return;
+    if (::fstat(fd, &st) != 0 || refusedrenames(st)) return;
     ownedfd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    if (copy.get() >= 0) fds.push_back(std::move(copy));
+    if (copy.get() >= 0) memory().refusingfolders.push_back(std::move(copy));
 }
 
 // ---------------------------------------------------------------------------

@@ -117,14 +117,6 @@ outcome maketemp(const place& p, const plan& pl, const std::string& text,
 // Putting a new file in the place of what stood under the name
 // ---------------------------------------------------------------------------
 
-// Later writes in a folder that refused a rename and the removal of the
-// temporary name beside it (an append-only folder) go in place at once
-// instead of leaving a temporary each time.
-void rememberrefusing(const place& p)
-{
-    holdamong(memory().refusingfolders, p.folder);
-}
-
 // Done while the entry of `p` still leads to the file `p` describes.
 outcome stillthere(const place& p)
 {
@@ -348,11 +340,20 @@ outcome renameover(tempfile& t, const place& p, const permissions* old)
             return keepaside(p.folder, aside, p.entry, errno);
         return ofkind(filekind::changed);
     }
-    if (old != nullptr && readpermissions(p, aside, now).ok() && now != *old)
-        o = givepermissions(t.fd, now);
+    // A change of its permissions made meanwhile is given to the new file;
+    // where it cannot be, the old file goes back under the name, so that it
+    // can be written in place.
+    if (old != nullptr && readpermissions(p, aside, now).ok() && now != *old &&
+        !givepermissions(t.fd, now).ok()) {
+        if (::renameat(p.folder, aside.c_str(), p.folder, p.entry.c_str()) != 0)
+            return keepaside(p.folder, aside, p.entry, errno);
+        return refused(filereason::inexact);
+    }
     static_cast<void>(::unlinkat(p.folder, aside.c_str(), 0));
-    const outcome closed = closetemp(t);
-    return o.ok() ? closed : o;
+    // The name holds the new file, its data written: a failing close
+    // changes nothing.
+    static_cast<void>(closetemp(t));
+    return done();
 }
 
 // Puts the temporary `t` in the place of what `p` describes under its
@@ -377,7 +378,7 @@ outcome movein(tempfile& t, const place& p, const plan& pl, permissions* old,
     if (!o.ok() && open && !temp.empty() &&
         ::fstatat(p.folder, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
         samefile(left, ours))
-        rememberrefusing(p);
+        rememberrefusing(p.folder);
     return o;
 }
 
@@ -609,7 +610,7 @@ outcome readonce(const char* name, std::string& text, size_t maxbytes)
     if (!o.ok()) return o;
     // A write in place by another run is waited for.
     bool held = false;
-    o = holdlock(fd, p.fd, false, filereason::file, held);
+    o = holdlock(fd, false, filereason::file, held);
     if (o.ok()) o = readupto(fd, maxbytes, text);
     ::close(fd);
     return o;
@@ -657,40 +658,29 @@ outcome begin(const char* name, place& p, folderlock& lock)
     return o.ok() ? lock.take(p.folder) : o;
 }
 
-// The words of a refusal for `why`.
+// The words of a refusal for `why`: the system's for the condition it
+// names, or the module's own.
 std::string reasonwords(filereason why)
 {
+    if (const int e = errnoof(why)) return std::strerror(e);
     switch (why) {
-    case filereason::none: return "";
     case filereason::notregular: return "not a regular file";
     case filereason::otherslink: return "another user's symbolic link";
     case filereason::otherslinkonway:
         return "another user's symbolic link on the way";
     case filereason::linkleadsnowhere:
         return "a symbolic link on the way leads nowhere";
-    // As the system says it of the same condition, or of the nearest one.
-    case filereason::toomanylinks: return std::strerror(ELOOP);
-    case filereason::nametoolong: return std::strerror(ENAMETOOLONG);
-    case filereason::notafolder: return std::strerror(ENOTDIR);
-    case filereason::nopermission: return std::strerror(EACCES);
-    case filereason::toolarge: return std::strerror(EFBIG);
-    case filereason::unknownacl: return std::strerror(EINVAL);
     case filereason::newfilesopen:
         return "the file system makes new files more open than asked";
     case filereason::linkslaid:
         return "it has further hard links that someone who may not write it "
                "could have laid, and it cannot be replaced exactly";
-    case filereason::wrotenothing: return std::strerror(EIO);
-    case filereason::tootemporaries: return std::strerror(EBUSY);
     case filereason::wayturneddown:
         return "the file system turned this way of writing down";
-    case filereason::unsteady: return "its permissions kept changing";
-    case filereason::inexact:
-        return "its permissions could not be given exactly";
     case filereason::folder: return "another process keeps its folder locked";
     case filereason::file: return "another process keeps it locked";
+    default: return "";
     }
-    return "";
 }
 
 // `words`, followed by the system's text of `err` where there is one.
@@ -701,6 +691,24 @@ std::string withdetail(std::string words, int err)
 }
 
 } // namespace
+
+int errnoof(filereason why)
+{
+    switch (why) {
+    case filereason::toomanylinks: return ELOOP;
+    case filereason::nametoolong: return ENAMETOOLONG;
+    case filereason::notafolder: return ENOTDIR;
+    case filereason::nopermission: return EACCES;
+    case filereason::unknownacl: return EINVAL;
+    case filereason::toolarge: return EFBIG;
+    case filereason::wrotenothing: return EIO;
+    case filereason::tootemporaries: return EBUSY;
+    case filereason::unsteady: return EAGAIN;
+    case filereason::inexact: return EPERM;
+    default: return 0;
+    }
+}
+
 } // namespace files
 
 std::string filecause(const fileoutcome& o)

@@ -132,45 +132,37 @@ extern "C" void onstop(int) { stop = 1; }
 
 // A process that holds a lease on `name`, started as another process's
 // would be, once it has the lease (-1 where the file system takes none).
-// One that `retakes` holds a write lease and, each time the system asks it
-// to give the lease up, gives it up and takes it again at once, as the
-// lease protocol lets a holder do, until it is sent SIGUSR1; else it holds
-// a read lease, and gives it up a moment after the system asks.
-pid_t leaseholder(const char* name, bool retakes)
+// One that `keeps` holds a write lease whatever the system asks, until it
+// is sent SIGUSR1; else it holds a read lease, and gives it up a moment
+// after the system asks it to.
+pid_t leaseholder(const char* name, bool keeps)
 {
     int ready[2];
     if (::pipe(ready) != 0) return -1;
-    const pid_t pid = startchild([name, retakes, &ready] {
+    const pid_t pid = startchild([name, keeps, &ready] {
         struct sigaction sa {};
         sa.sa_handler = lease::onbreak;
         ::sigaction(SIGIO, &sa, nullptr);
         sa.sa_handler = lease::onstop;
         ::sigaction(SIGUSR1, &sa, nullptr);
-        const int kind = retakes ? F_WRLCK : F_RDLCK;
         const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-        const bool held = fd >= 0 && ::fcntl(fd, F_SETLEASE, kind) == 0;
+        const bool held =
+            fd >= 0 && ::fcntl(fd, F_SETLEASE, keeps ? F_WRLCK : F_RDLCK) == 0;
         const char word = held ? 'y' : 'n';
         static_cast<void>(::write(ready[1], &word, 1));
         if (!held) {
             if (fd >= 0) ::close(fd);
             return 2;
         }
-        if (retakes) {
-            while (!lease::stop) {
-                if (lease::broken) {
-                    lease::broken = 0;
-                    ::fcntl(fd, F_SETLEASE, F_UNLCK);
-                    ::fcntl(fd, F_SETLEASE, F_WRLCK);
-                }
-                ::usleep(500);
-            }
+        if (keeps) {
+            while (!lease::stop) ::usleep(1000);
         } else {
             for (int i = 0; i < 500 && !lease::broken; ++i) ::usleep(10000);
             ::usleep(200000);
         }
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
         ::close(fd);
-        return retakes || lease::broken ? 0 : 1;
+        return keeps || lease::broken ? 0 : 1;
     });
     ::close(ready[1]);
     char word = 0;
@@ -180,17 +172,50 @@ pid_t leaseholder(const char* name, bool retakes)
     return held ? pid : -1;
 }
 
-// A folder or file that another process keeps (its own lock, or a lease
-// it takes again at each break, on a system without /proc): the first
-// write that meets it waits the whole wait, about 10 seconds, and is
-// refused with its cause, writing nothing; a later one that meets it still
-// kept is refused at once, a creation and a removal in a kept folder too;
-// a read is refused likewise where the keeping holds reads off; once it is
-// let go, the next write goes through. The module's clock runs twenty
-// times as fast here.
-TEST_F(Runs, LockKeptByAnotherCostsOneWait)
+// A process that locks the folder `folder`, holds it `holdms` milliseconds,
+// lets it go for a moment and locks it again, over and over until it is
+// sent SIGUSR1, as another process could to cost each run that waits for it
+// nearly a whole wait; started once it holds the folder.
+pid_t relocker(const char* folder, int holdms)
 {
-    enum class keeps { folder, file, sharedfile, lease };
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t pid = startchild([folder, holdms, &ready] {
+        struct sigaction sa {};
+        sa.sa_handler = lease::onstop; // no SA_RESTART: a wait ends with it
+        ::sigaction(SIGUSR1, &sa, nullptr);
+        const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool told = false;
+        while (fd >= 0 && !lease::stop) {
+            if (::flock(fd, LOCK_EX) != 0) continue;
+            if (!told) told = ::write(ready[1], "y", 1) == 1;
+            ::usleep(static_cast<useconds_t>(holdms) * 1000);
+            ::flock(fd, LOCK_UN);
+            ::usleep(30000);
+        }
+        if (fd >= 0) ::close(fd);
+        return fd >= 0 ? 0 : 2;
+    });
+    ::close(ready[1]);
+    char word = 0;
+    const bool held = pid > 0 && ::read(ready[0], &word, 1) == 1;
+    ::close(ready[0]);
+    return held ? pid : -1;
+}
+
+// What other processes keep, by a lock of their own or by a lease (with
+// /proc or without), costs a run about 10 seconds of waiting in all,
+// however many writes meet it and whether or not the keeper lets it go
+// just before a wait ends and takes it again: a write that meets it waits
+// while the run may still wait, and is refused with its cause, writing
+// nothing; later ones are refused at once, after a short grace (a creation
+// and a removal in a kept folder too, and a read where the keeping holds
+// reads off); once it is let go, the next write goes through. Runs of the
+// program still take turns afterwards. Each row is a run of its own; the
+// module's clock runs twenty times as fast here.
+TEST_F(Runs, KeptLocksCostARunOneWait)
+{
+    enum class keeps { folder, file, sharedfile, lease, leasebyproc, relocked };
     struct row {
         const char* name;
         keeps how;
@@ -203,27 +228,37 @@ TEST_F(Runs, LockKeptByAnotherCostsOneWait)
          "another process keeps it locked"},
         {"the file, by another's shared lock", keeps::sharedfile, false,
          "another process keeps it locked"},
-        {"the file, by a lease taken again at each break, without /proc",
-         keeps::lease, true, "another process keeps it locked"},
+        {"the file, by another's lease, without /proc", keeps::lease, true,
+         "another process keeps it locked"},
+        {"the file, by another's lease, with /proc", keeps::leasebyproc, true,
+         "another process keeps it locked"},
+        {"the folder, let go just before each wait ends and locked again",
+         keeps::relocked, false, "another process keeps its folder locked"},
     };
     trap::fastclock(20);
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        forgetrun();
         const std::string sub = "k" + std::to_string(&r - rows);
         ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
         const std::string rec = sub + "/rec";
         put(rec.c_str(), "old\n", 0644);
         // Another open file description holds a flock(2) lock as another
-        // process's would; the lease is another process's.
+        // process's would; the leases and the lock taken again are another
+        // process's.
         int kept = -1;
-        pid_t holder = -1;
-        if (r.how == keeps::lease) {
-            holder = leaseholder(rec.c_str(), true);
-            if (holder < 0) {
+        pid_t keeper = -1;
+        if (r.how == keeps::lease || r.how == keeps::leasebyproc) {
+            keeper = leaseholder(rec.c_str(), true);
+            if (keeper < 0) {
                 std::printf("[ note ] this file system takes no lease\n");
                 continue;
             }
-            trap::noproc = true;
+            trap::noproc = r.how == keeps::lease;
+        } else if (r.how == keeps::relocked) {
+            // Held for 6 s of the module's clock, let go for a moment.
+            keeper = relocker(sub.c_str(), 300);
+            ASSERT_GE(keeper, 0);
         } else {
             const bool folder = r.how == keeps::folder;
             kept = ::open(folder ? sub.c_str() : rec.c_str(),
@@ -233,38 +268,67 @@ TEST_F(Runs, LockKeptByAnotherCostsOneWait)
                                                                : LOCK_EX),
                       0);
         }
-        double start = clockseconds();
-        fileoutcome o = filereplace(rec.c_str(), "new\n", false);
-        const double first = clockseconds() - start;
-        EXPECT_EQ(o.kind, filekind::locked);
-        EXPECT_EQ(filecause(o), r.cause);
-        EXPECT_GE(first, 9.5);
-        start = clockseconds();
-        o = filereplace(rec.c_str(), "new\n", false);
+        const double start = clockseconds();
+        const fileoutcome first = filereplace(rec.c_str(), "new\n", false);
+        const double firstwait = clockseconds() - start;
+        if (r.how != keeps::relocked) {
+            EXPECT_EQ(first.kind, filekind::locked);
+            EXPECT_EQ(filecause(first), r.cause);
+            EXPECT_GE(firstwait, 9.5);
+        }
+        // Where the folder is let go now and then, a write may go through
+        // in between: what counts is the time the run waits in all.
+        const bool between = r.how == keeps::relocked;
+        for (int k = 0; k < 4; ++k) {
+            const double before = clockseconds();
+            const fileoutcome o = filereplace(rec.c_str(), "newer\n", false);
+            if (between) continue;
+            EXPECT_EQ(filecause(o), r.cause) << "write " << k;
+            EXPECT_LT(clockseconds() - before, 0.5) << "write " << k;
+        }
         if (r.how == keeps::folder) {
-            const fileoutcome made =
-                filecreatenew((sub + "/other").c_str(), "new\n", false);
-            EXPECT_EQ(filecause(made), r.cause);
+            EXPECT_EQ(filecause(filecreatenew((sub + "/other").c_str(), "new\n",
+                                              false)),
+                      r.cause);
             EXPECT_EQ(filecause(fileremove(rec.c_str())), r.cause);
         }
         std::string text;
         const fileoutcome read = filereadall(rec.c_str(), text, 100);
-        const double later = clockseconds() - start;
-        EXPECT_EQ(filecause(o), r.cause);
-        EXPECT_LT(later, 2.5) << "a later call waited again";
         EXPECT_EQ(filecause(read), r.blocksreads ? r.cause : "");
-        EXPECT_EQ(text, r.blocksreads ? "" : "old\n");
+        EXPECT_LT(clockseconds() - start, 12.5) << "the run waited again";
+        if (!between) {
+            EXPECT_EQ(text, r.blocksreads ? "" : "old\n");
+        }
 
         if (kept >= 0) ::close(kept);
-        if (holder >= 0) {
-            ::kill(holder, SIGUSR1);
-            EXPECT_EQ(exitcode(waitchild(holder)), 0);
+        if (keeper >= 0) {
+            ::kill(keeper, SIGUSR1);
+            EXPECT_EQ(exitcode(waitchild(keeper)), 0);
         }
-        EXPECT_TRUE(wasdone(filereplace(rec.c_str(), "new\n", false)));
+        EXPECT_TRUE(wasdone(filereplace(rec.c_str(), "newest\n", false)));
         trap::noproc = false;
-        EXPECT_EQ(get(rec.c_str()), "new\n");
+        EXPECT_EQ(get(rec.c_str()), "newest\n");
         EXPECT_EQ(testsupport::listDir(sub), std::vector<std::string>{"rec"});
     }
+
+    // Its waiting spent, a run still takes turns with another run of the
+    // program writing the same file (each holds the folder a moment).
+    trap::clockrate = 1;
+    ASSERT_EQ(::mkdir("turns", 0755), 0);
+    put("turns/rec", "old\n", 0644);
+    const pid_t other = startchild([] {
+        int bad = 0;
+        rewrites("turns/rec", {"theirs\n"}, 200,
+                 [&bad](const fileoutcome& o) { bad += o.ok() ? 0 : 1; });
+        return bad == 0 ? 0 : 1;
+    });
+    int refused = 0;
+    rewrites("turns/rec", {"ours\n"}, 200, [&refused](const fileoutcome& o) {
+        if (!o.ok()) std::fprintf(stderr, "%s\n", filecause(o).c_str());
+        refused += o.ok() ? 0 : 1;
+    });
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(exitcode(waitchild(other)), 0);
 
     // A folder that cannot be locked (one its user may write but not read)
     // does not stop the write.
@@ -299,6 +363,9 @@ TEST_F(Runs, FurtherHardLinkLaidByOthersIsNeverWrittenThrough)
         mode_t mode;
         std::string acl;  // the file's own ("": none)
         end want;
+        bool chmodignored = false; // the file system takes chmod, changing
+                                   // nothing
+        const char* cause = nullptr; // a refusal's words, where checked
     };
     // A third user's file that others may write, but not the user who laid
     // its name: an ACL entry gives that user read only.
@@ -317,6 +384,11 @@ TEST_F(Runs, FurtherHardLinkLaidByOthersIsNeverWrittenThrough)
          0, true, 0755, third, nobody, 0646, "", end::parted},
         {"a third user's 0666 file with an ACL, protected", 1, true, 0755,
          third, third, 0666, withheld, end::inplace},
+        {"root's file in another user's folder, chmod ignored", 0, true, 0755,
+         0, 0, 0600, "", end::refused, true,
+         "it has further hard links that someone who may not write it could "
+         "have laid, and it cannot be replaced exactly: Operation not "
+         "permitted"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -357,9 +429,11 @@ TEST_F(Runs, FurtherHardLinkLaidByOthersIsNeverWrittenThrough)
             [&] {
                 trap::protectedhardlinks = r.level;
                 trap::protectedregular = 0;
+                if (r.chmodignored) trap::modechange = -1;
                 const fileoutcome o = filereplace(rec.c_str(), "new\n", false);
-                if (!o.ok()) std::fprintf(stderr, "%s\n", filecause(o).c_str());
-                return o.ok() ? 0 : 1;
+                if (o.ok()) return 0;
+                std::fprintf(stderr, "%s\n", filecause(o).c_str());
+                return r.cause != nullptr && filecause(o) != r.cause ? 2 : 1;
             },
             as);
         ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -512,6 +586,13 @@ TEST_F(Runs, PlainRenameKeepsWhatWasPutInItsPlace)
          },
          false, "in\n", 0640},
         {"chmod", [] { ASSERT_EQ(::chmod("rec", 0600), 0); }, true, "two\n", 0600},
+        // The old file goes back under the name and is written in place.
+        {"a chmod the new file cannot be given",
+         [] {
+             ASSERT_EQ(::chmod("rec", 0600), 0);
+             trap::modechange = EPERM;
+         },
+         true, "two\n", 0600},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -523,6 +604,7 @@ TEST_F(Runs, PlainRenameKeepsWhatWasPutInItsPlace)
             r.act();
         });
         const fileoutcome o = filereplace("rec", "two\n", false);
+        trap::modechange = 0;
         EXPECT_EQ(o.ok(), r.written) << filecause(o);
         EXPECT_TRUE(fired);
         if (!r.written) {
