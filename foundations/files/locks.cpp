@@ -9,13 +9,16 @@
 // lock (a folder the run may not read, a network file system that locks only
 // files opened for writing), the step goes on without it.
 //
-// A run of the program holds a lock for a few milliseconds. Another process
-// may keep one far longer (anyone who may read a folder or a file may lock
-// it), or keep taking it again. So a run waits for what other processes
-// keep, locks and leases alike (names.cpp), for a few seconds in all, not
-// for each write: once that time is spent, each lock it meets gets a short
-// grace, enough for a run of the program to finish its write, and once the
-// graces too come to a set time, a single try.
+// A run of the program holds a lock for a few milliseconds (more where it
+// forces its data to a slow disk). Another process may keep one far longer
+// (anyone who may read a folder or a file may lock it), or let it go and
+// take it again. So each wait, for locks and leases alike (names.cpp), may
+// last as long as a run of the program holds a lock without counting; what
+// a wait lasts beyond that counts against a few seconds that a run gives
+// what other processes keep in all. Once those are spent, a lock still
+// kept after that short wait is refused: runs of the program still take
+// turns, and a lock kept all the time costs each later write that short
+// wait only.
 #include "foundations/files/module.h"
 
 #include <cerrno>
@@ -29,16 +32,15 @@ namespace files {
 
 namespace {
 
-// The most a run waits in all for the locks and leases other processes
-// keep: long enough for any run of the program to finish its writes, short
+// What each wait may last without counting: longer than a run of the
+// program holds a lock, short enough that a lock kept all the time costs a
+// write little.
+const long freewaitms = 50;
+
+// The most a run waits in all, beyond that, for what other processes keep:
+// long enough for any run of the program to finish its writes, short
 // enough for a navigator to wait once.
 const long waitbudgetms = 10000;
-
-// Once that is spent, what each lock still gets, and the most those graces
-// come to in all: a run of the program lets its lock go within a few
-// milliseconds, so runs at once go on taking turns.
-const long gracems = 50;
-const long gracebudgetms = 2000;
 
 // The longest pause between two tries, in milliseconds: a run of the
 // program lets its lock go within a few.
@@ -52,31 +54,28 @@ long elapsedms(const struct timespec& from)
            (now.tv_nsec - from.tv_nsec) / 1000000L;
 }
 
-// How long the next wait may last, from what the run has waited so far.
-long allowedms(long waited)
-{
-    if (waited < waitbudgetms) return waitbudgetms - waited;
-    const long left = waitbudgetms + gracebudgetms - waited;
-    return left <= 0 ? 0 : left < gracems ? left : gracems;
-}
-
 } // namespace
 
 int whilekeptwith(int (*attempt)(void*), void* arg)
 {
-    long& waited = memory().waitedms;
-    const long allowed = allowedms(waited);
+    long& counted = memory().countedwaitms;
+    const long allowed =
+        freewaitms + (counted < waitbudgetms ? waitbudgetms - counted : 0);
     struct timespec start;
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     long pause = 1; // milliseconds, doubled up to the longest
     for (;;) {
-        const int e = attempt(arg);
-        if (e == EINTR) continue;
+        int e = attempt(arg);
         const long elapsed = elapsedms(start);
-        if (e != EWOULDBLOCK || elapsed >= allowed) {
-            waited += elapsed;
+        const bool over = elapsed >= allowed;
+        // An attempt cut short by a signal at the end of the wait counts
+        // as one that found the lock still kept.
+        if (e == EINTR && over) e = EWOULDBLOCK;
+        if ((e != EWOULDBLOCK && e != EINTR) || over) {
+            if (elapsed > freewaitms) counted += elapsed - freewaitms;
             return e;
         }
+        if (e == EINTR) continue;
         const long left = allowed - elapsed;
         const struct timespec nap = {0,
                                      (pause < left ? pause : left) * 1000000L};

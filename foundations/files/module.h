@@ -250,13 +250,14 @@ enum class facility {
 
 // The run's memory: the facilities the system turned down, the folders
 // that refused renames (each held open, so that its identity cannot pass to
-// another folder while it is remembered), how long the run has waited for
-// what other processes keep locked, the names whose stray temporaries were
+// another folder while it is remembered), how long the run's waits for
+// what other processes keep locked lasted beyond what a wait may last
+// without counting (locks.cpp), the names whose stray temporaries were
 // swept, and the causes already told.
 struct runmemory {
     bool turneddown[static_cast<int>(facility::count)] = {};
     std::vector<ownedfd> refusingfolders;
-    long waitedms = 0;
+    long countedwaitms = 0;
     std::set<std::string> swept;
     std::set<std::string> told;
 };

@@ -342,9 +342,16 @@ outcome renameover(tempfile& t, const place& p, const permissions* old)
     }
     // A change of its permissions made meanwhile is given to the new file;
     // where it cannot be, the old file goes back under the name, so that it
-    // can be written in place.
+    // can be written in place, as long as the name still holds the new file
+    // (else the old one is set aside, and what was put there stays).
     if (old != nullptr && readpermissions(p, aside, now).ok() && now != *old &&
         !givepermissions(t.fd, now).ok()) {
+        struct stat ours, under;
+        if (::fstat(t.fd, &ours) != 0 ||
+            ::fstatat(p.folder, p.entry.c_str(), &under, AT_SYMLINK_NOFOLLOW) !=
+                0 ||
+            !samefile(ours, under))
+            return keepaside(p.folder, aside, p.entry, 0);
         if (::renameat(p.folder, aside.c_str(), p.folder, p.entry.c_str()) != 0)
             return keepaside(p.folder, aside, p.entry, errno);
         return refused(filereason::inexact);

@@ -79,7 +79,8 @@ TEST_F(Runs, EachWriteWholeTheLastStandsNothingLeftBehind)
             int bad = 0;
             for (int k = 0; k < rounds; ++k) {
                 std::string got;
-                const readas res = readof(filereadall(rec.c_str(), got, 1 << 16));
+                const readas res =
+                    readof(filereadall(rec.c_str(), got, 1 << 16));
                 bool known = false;
                 for (const std::string& t : texts) known = known || got == t;
                 if (res != readas::read || !known) ++bad;
@@ -130,39 +131,48 @@ extern "C" void onbreak(int) { broken = 1; }
 extern "C" void onstop(int) { stop = 1; }
 } // namespace lease
 
+// How a lease's holder answers the system's asking it to give the lease
+// up: a moment later (a read lease), never (a write lease kept until it is
+// sent SIGUSR1), or at once and then takes it again (a write lease, until
+// SIGUSR1), as the lease protocol lets a holder do.
+enum class leasing { givesup, keeps, retakes };
+
 // A process that holds a lease on `name`, started as another process's
 // would be, once it has the lease (-1 where the file system takes none).
-// One that `keeps` holds a write lease whatever the system asks, until it
-// is sent SIGUSR1; else it holds a read lease, and gives it up a moment
-// after the system asks it to.
-pid_t leaseholder(const char* name, bool keeps)
+pid_t leaseholder(const char* name, leasing how)
 {
     int ready[2];
     if (::pipe(ready) != 0) return -1;
-    const pid_t pid = startchild([name, keeps, &ready] {
+    const pid_t pid = startchild([name, how, &ready] {
         struct sigaction sa {};
         sa.sa_handler = lease::onbreak;
         ::sigaction(SIGIO, &sa, nullptr);
         sa.sa_handler = lease::onstop;
         ::sigaction(SIGUSR1, &sa, nullptr);
+        const int kind = how == leasing::givesup ? F_RDLCK : F_WRLCK;
         const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-        const bool held =
-            fd >= 0 && ::fcntl(fd, F_SETLEASE, keeps ? F_WRLCK : F_RDLCK) == 0;
+        const bool held = fd >= 0 && ::fcntl(fd, F_SETLEASE, kind) == 0;
         const char word = held ? 'y' : 'n';
         static_cast<void>(::write(ready[1], &word, 1));
         if (!held) {
             if (fd >= 0) ::close(fd);
             return 2;
         }
-        if (keeps) {
-            while (!lease::stop) ::usleep(1000);
-        } else {
+        if (how == leasing::givesup) {
             for (int i = 0; i < 500 && !lease::broken; ++i) ::usleep(10000);
             ::usleep(200000);
         }
+        while (how != leasing::givesup && !lease::stop) {
+            if (how == leasing::retakes && lease::broken) {
+                lease::broken = 0;
+                ::fcntl(fd, F_SETLEASE, F_UNLCK);
+                ::fcntl(fd, F_SETLEASE, F_WRLCK);
+            }
+            ::usleep(500);
+        }
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
         ::close(fd);
-        return keeps || lease::broken ? 0 : 1;
+        return how != leasing::givesup || lease::broken ? 0 : 1;
     });
     ::close(ready[1]);
     char word = 0;
@@ -174,8 +184,8 @@ pid_t leaseholder(const char* name, bool keeps)
 
 // A process that locks the folder `folder`, holds it `holdms` milliseconds,
 // lets it go for a moment and locks it again, over and over until it is
-// sent SIGUSR1, as another process could to cost each run that waits for it
-// nearly a whole wait; started once it holds the folder.
+// sent SIGUSR1, as another process could to make each write that meets it
+// wait; started once it holds the folder.
 pid_t relocker(const char* folder, int holdms)
 {
     int ready[2];
@@ -205,17 +215,25 @@ pid_t relocker(const char* folder, int holdms)
 
 // What other processes keep, by a lock of their own or by a lease (with
 // /proc or without), costs a run about 10 seconds of waiting in all,
-// however many writes meet it and whether or not the keeper lets it go
-// just before a wait ends and takes it again: a write that meets it waits
-// while the run may still wait, and is refused with its cause, writing
-// nothing; later ones are refused at once, after a short grace (a creation
-// and a removal in a kept folder too, and a read where the keeping holds
-// reads off); once it is let go, the next write goes through. Runs of the
-// program still take turns afterwards. Each row is a run of its own; the
-// module's clock runs twenty times as fast here.
+// however many writes meet it and whether the keeper keeps it or lets it
+// go now and then and takes it again: a write that meets it waits while
+// the run may still wait, and is refused with its cause, writing nothing;
+// later ones are refused after a short wait (a creation and a removal in a
+// kept folder too, and a read where the keeping holds reads off); once it
+// is let go, the next write goes through. Each row is a run of its own;
+// the module's clock runs ten times as fast here. A run whose waiting is
+// spent still takes turns with another run of the program.
 TEST_F(Runs, KeptLocksCostARunOneWait)
 {
-    enum class keeps { folder, file, sharedfile, lease, leasebyproc, relocked };
+    enum class keeps {
+        folder,
+        file,
+        sharedfile,
+        lease,
+        leasebyproc,
+        leaseretaken,
+        relocked
+    };
     struct row {
         const char* name;
         keeps how;
@@ -232,10 +250,13 @@ TEST_F(Runs, KeptLocksCostARunOneWait)
          "another process keeps it locked"},
         {"the file, by another's lease, with /proc", keeps::leasebyproc, true,
          "another process keeps it locked"},
-        {"the folder, let go just before each wait ends and locked again",
-         keeps::relocked, false, "another process keeps its folder locked"},
+        {"the file, by another's lease taken again at each break, without "
+         "/proc",
+         keeps::leaseretaken, true, "another process keeps it locked"},
+        {"the folder, let go now and then and locked again", keeps::relocked,
+         false, "another process keeps its folder locked"},
     };
-    trap::fastclock(20);
+    trap::fastclock(10);
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         forgetrun();
@@ -248,15 +269,18 @@ TEST_F(Runs, KeptLocksCostARunOneWait)
         // process's.
         int kept = -1;
         pid_t keeper = -1;
-        if (r.how == keeps::lease || r.how == keeps::leasebyproc) {
-            keeper = leaseholder(rec.c_str(), true);
+        if (r.how == keeps::lease || r.how == keeps::leasebyproc ||
+            r.how == keeps::leaseretaken) {
+            keeper = leaseholder(rec.c_str(), r.how == keeps::leaseretaken
+                                                  ? leasing::retakes
+                                                  : leasing::keeps);
             if (keeper < 0) {
                 std::printf("[ note ] this file system takes no lease\n");
                 continue;
             }
-            trap::noproc = r.how == keeps::lease;
+            trap::noproc = r.how != keeps::leasebyproc;
         } else if (r.how == keeps::relocked) {
-            // Held for 6 s of the module's clock, let go for a moment.
+            // Held for 3 s of the module's clock, let go for a moment.
             keeper = relocker(sub.c_str(), 300);
             ASSERT_GE(keeper, 0);
         } else {
@@ -264,27 +288,27 @@ TEST_F(Runs, KeptLocksCostARunOneWait)
             kept = ::open(folder ? sub.c_str() : rec.c_str(),
                           O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
             ASSERT_GE(kept, 0);
-            ASSERT_EQ(::flock(kept, r.how == keeps::sharedfile ? LOCK_SH
-                                                               : LOCK_EX),
-                      0);
+            ASSERT_EQ(
+                ::flock(kept, r.how == keeps::sharedfile ? LOCK_SH : LOCK_EX),
+                0);
         }
+        // Where the keeper lets go now and then, a write may go through in
+        // between: what counts is the time the run waits in all.
+        const bool between =
+            r.how == keeps::relocked || r.how == keeps::leaseretaken;
         const double start = clockseconds();
         const fileoutcome first = filereplace(rec.c_str(), "new\n", false);
-        const double firstwait = clockseconds() - start;
-        if (r.how != keeps::relocked) {
+        if (!between) {
             EXPECT_EQ(first.kind, filekind::locked);
             EXPECT_EQ(filecause(first), r.cause);
-            EXPECT_GE(firstwait, 9.5);
+            EXPECT_GE(clockseconds() - start, 9.5);
         }
-        // Where the folder is let go now and then, a write may go through
-        // in between: what counts is the time the run waits in all.
-        const bool between = r.how == keeps::relocked;
         for (int k = 0; k < 4; ++k) {
             const double before = clockseconds();
             const fileoutcome o = filereplace(rec.c_str(), "newer\n", false);
             if (between) continue;
             EXPECT_EQ(filecause(o), r.cause) << "write " << k;
-            EXPECT_LT(clockseconds() - before, 0.5) << "write " << k;
+            EXPECT_LT(clockseconds() - before, 1.0) << "write " << k;
         }
         if (r.how == keeps::folder) {
             EXPECT_EQ(filecause(filecreatenew((sub + "/other").c_str(), "new\n",
@@ -294,11 +318,11 @@ TEST_F(Runs, KeptLocksCostARunOneWait)
         }
         std::string text;
         const fileoutcome read = filereadall(rec.c_str(), text, 100);
-        EXPECT_EQ(filecause(read), r.blocksreads ? r.cause : "");
-        EXPECT_LT(clockseconds() - start, 12.5) << "the run waited again";
         if (!between) {
+            EXPECT_EQ(filecause(read), r.blocksreads ? r.cause : "");
             EXPECT_EQ(text, r.blocksreads ? "" : "old\n");
         }
+        EXPECT_LT(clockseconds() - start, 13.0) << "the run waited again";
 
         if (kept >= 0) ::close(kept);
         if (keeper >= 0) {
@@ -311,21 +335,28 @@ TEST_F(Runs, KeptLocksCostARunOneWait)
         EXPECT_EQ(testsupport::listDir(sub), std::vector<std::string>{"rec"});
     }
 
-    // Its waiting spent, a run still takes turns with another run of the
-    // program writing the same file (each holds the folder a moment).
-    trap::clockrate = 1;
+    // A run whose waiting another process has spent still takes turns with
+    // another run of the program writing the same file (each holds the
+    // folder a moment).
+    forgetrun();
     ASSERT_EQ(::mkdir("turns", 0755), 0);
     put("turns/rec", "old\n", 0644);
+    const int folder = ::open("turns", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    EXPECT_EQ(filereplace("turns/rec", "new\n", false).kind, filekind::locked);
+    ::close(folder);
+    trap::clockrate = 1;
     const pid_t other = startchild([] {
-        int bad = 0;
+        int refused = 0;
         rewrites("turns/rec", {"theirs\n"}, 200,
-                 [&bad](const fileoutcome& o) { bad += o.ok() ? 0 : 1; });
-        return bad == 0 ? 0 : 1;
+                 [&refused](const fileoutcome& o) { refused += !o.ok(); });
+        return refused == 0 ? 0 : 1;
     });
     int refused = 0;
     rewrites("turns/rec", {"ours\n"}, 200, [&refused](const fileoutcome& o) {
         if (!o.ok()) std::fprintf(stderr, "%s\n", filecause(o).c_str());
-        refused += o.ok() ? 0 : 1;
+        refused += !o.ok();
     });
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(exitcode(waitchild(other)), 0);
@@ -356,28 +387,34 @@ TEST_F(Runs, FurtherHardLinkLaidByOthersIsNeverWrittenThrough)
     struct row {
         const char* name;
         int level;
-        bool root;        // runs as root (else as the unprivileged user)
-        mode_t folder;    // the folder holding both names
-        uid_t owner;      // the file's owner
-        gid_t group;      // the file's group (me: its owner's)
+        bool root;     // runs as root (else as the unprivileged user)
+        mode_t folder; // the folder holding both names
+        uid_t owner;   // the file's owner
+        gid_t group;   // the file's group (me: its owner's)
         mode_t mode;
-        std::string acl;  // the file's own ("": none)
+        std::string acl; // the file's own ("": none)
         end want;
-        bool chmodignored = false; // the file system takes chmod, changing
-                                   // nothing
+        bool chmodignored = false;   // the file system takes chmod, changing
+                                     // nothing
         const char* cause = nullptr; // a refusal's words, where checked
     };
     // A third user's file that others may write, but not the user who laid
     // its name: an ACL entry gives that user read only.
     const std::string withheld = maskedacl(6, 6, 6, {{user, 4, nobody}});
     const std::vector<row> rows = {
-        {"own file, own folder", 0, false, 0755, me, me, 0644, "", end::inplace},
-        {"own file, own folder, protected", 1, false, 0755, me, me, 0644, "", end::inplace},
-        {"root's file in another user's folder", 0, true, 0755, 0, 0, 0600, "", end::parted},
+        {"own file, own folder", 0, false, 0755, me, me, 0644, "",
+         end::inplace},
+        {"own file, own folder, protected", 1, false, 0755, me, me, 0644, "",
+         end::inplace},
+        {"root's file in another user's folder", 0, true, 0755, 0, 0, 0600, "",
+         end::parted},
         {"root's file, protected", 1, true, 0755, 0, 0, 0600, "", end::inplace},
-        {"another's writable-by-all file, open folder", 0, false, 01777, 0, 0, 0666, "", end::inplace},
-        {"another's file, open folder, writable by group", 0, false, 01777, 0, 0, 0660, "", end::refused},
-        {"another's file, open folder, protected", 1, false, 01777, 0, 0, 0660, "", end::inplace},
+        {"another's writable-by-all file, open folder", 0, false, 01777, 0, 0,
+         0666, "", end::inplace},
+        {"another's file, open folder, writable by group", 0, false, 01777, 0,
+         0, 0660, "", end::refused},
+        {"another's file, open folder, protected", 1, false, 01777, 0, 0, 0660,
+         "", end::inplace},
         {"a third user's 0666 file an ACL keeps the folder's user from writing",
          0, true, 0755, third, third, 0666, withheld, end::parted},
         {"a third user's 0646 file of the folder user's group, which may only read",
@@ -395,14 +432,14 @@ TEST_F(Runs, FurtherHardLinkLaidByOthersIsNeverWrittenThrough)
         if (::geteuid() != 0) {
             if (r.root || r.owner != me) continue;
         }
-        const std::string sub = std::string("h") + std::to_string(&r - &rows[0]);
+        const std::string sub =
+            std::string("h") + std::to_string(&r - &rows[0]);
         ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
         ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
         const std::string rec = sub + "/rec", other = sub + "/other";
         put(rec.c_str(), "old\n", r.mode);
-        if (!r.acl.empty() &&
-            ::setxattr(rec.c_str(), "system.posix_acl_access", r.acl.data(),
-                       r.acl.size(), 0) != 0) {
+        if (!r.acl.empty() && ::setxattr(rec.c_str(), "system.posix_acl_access",
+                                         r.acl.data(), r.acl.size(), 0) != 0) {
             std::printf("[ note ] %s: this file system takes no ACL\n", r.name);
             continue;
         }
@@ -412,7 +449,9 @@ TEST_F(Runs, FurtherHardLinkLaidByOthersIsNeverWrittenThrough)
         // The folder's owner: root for a folder anyone may write, as /tmp;
         // where root runs, the user who laid the link; else the user who
         // runs.
-        const uid_t folderowner = r.folder == 01777 ? 0 : r.root ? nobody : runner;
+        const uid_t folderowner = r.folder == 01777 ? 0
+                                  : r.root          ? nobody
+                                                    : runner;
         const uid_t fileowner = r.owner == me ? runner : r.owner;
         const gid_t filegroup = r.group == me ? fileowner : r.group;
         ASSERT_EQ(::chown(rec.c_str(), fileowner, filegroup), 0);
@@ -585,7 +624,8 @@ TEST_F(Runs, PlainRenameKeepsWhatWasPutInItsPlace)
              ASSERT_EQ(::rename("in", "rec"), 0);
          },
          false, "in\n", 0640},
-        {"chmod", [] { ASSERT_EQ(::chmod("rec", 0600), 0); }, true, "two\n", 0600},
+        {"chmod", [] { ASSERT_EQ(::chmod("rec", 0600), 0); }, true, "two\n",
+         0600},
         // The old file goes back under the name and is written in place.
         {"a chmod the new file cannot be given",
          [] {
@@ -608,7 +648,8 @@ TEST_F(Runs, PlainRenameKeepsWhatWasPutInItsPlace)
         EXPECT_EQ(o.ok(), r.written) << filecause(o);
         EXPECT_TRUE(fired);
         if (!r.written) {
-            EXPECT_EQ(filecause(o), "another file was put in its place meanwhile");
+            EXPECT_EQ(filecause(o),
+                      "another file was put in its place meanwhile");
         }
         EXPECT_EQ(get("rec"), r.text);
         EXPECT_EQ(modeof("rec"), r.mode);
@@ -627,8 +668,8 @@ TEST_F(Runs, OverlayFileCopiedUpAsItIsOpenedIsWritten)
     for (const char* d : {"l", "u", "w", "m"}) ASSERT_EQ(::mkdir(d, 0755), 0);
     put("l/rec", "old\n", 0644);
     ASSERT_EQ(::link("l/rec", "l/other"), 0);
-    const std::string opts = "lowerdir=" + dir + "/l,upperdir=" + dir +
-                             "/u,workdir=" + dir + "/w";
+    const std::string opts =
+        "lowerdir=" + dir + "/l,upperdir=" + dir + "/u,workdir=" + dir + "/w";
     if (::mount("overlay", "m", "overlay", 0, opts.c_str()) != 0)
         GTEST_SKIP() << "no overlay here: " << std::strerror(errno);
     trap::protectedhardlinks = 1;
@@ -649,7 +690,7 @@ TEST_F(Runs, OverlayFileCopiedUpAsItIsOpenedIsWritten)
 TEST_F(Runs, LeaseHeldByAnotherIsWaitedForWithoutProc)
 {
     put("rec", "old\n", 0644);
-    const pid_t holder = leaseholder("rec", false);
+    const pid_t holder = leaseholder("rec", leasing::givesup);
     if (holder < 0) GTEST_SKIP() << "this file system takes no lease";
     trap::noproc = true;
     trap::forced = writeway::inplace;
