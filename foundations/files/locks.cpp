@@ -33,9 +33,10 @@ namespace files {
 namespace {
 
 // What each wait may last without counting: longer than a run of the
-// program holds a lock, short enough that a lock kept all the time costs a
-// write little.
-const long freewaitms = 50;
+// program holds a lock (more than a few milliseconds only where it forces
+// its data to a slow disk), short enough that a lock kept all the time, or
+// let go now and then and taken again, costs a write little.
+const long freewaitms = 100;
 
 // The most a run waits in all, beyond that, for what other processes keep:
 // long enough for any run of the program to finish its writes, short
