@@ -126,6 +126,9 @@ outcome openfolder(const char* name, place& p);
 outcome lookunder(place& p);
 // What `name` leads to, through the trusted links only (see names.cpp).
 outcome lookfollowing(const char* name, place& p);
+// True where `name` in the folder `folder` (no link followed) stands for
+// the file `st`.
+bool namestands(int folder, const std::string& name, const struct stat& st);
 // A symbolic link of the effective user or of root.
 bool trustedlink(const struct stat& st);
 // Opens the regular file `p` refers to, exactly that file, for reading
@@ -262,13 +265,13 @@ struct runmemory {
     std::set<std::string> told;
 };
 
-// True where the folder `st` refused a rename and the removal of the
+// True where the folder `folder` refused a rename and the removal of the
 // temporary name beside it earlier in the run (an append-only folder):
 // later writes there go in place at once instead of leaving a temporary
 // each time.
-bool refusedrenames(const struct stat& st);
-// Remembers the folder `fd` refers to as one that refused them.
-void rememberrefusing(int fd);
+bool refusedrenames(int folder);
+// Remembers the folder `folder` as one that refused them.
+void rememberrefusing(int folder);
 runmemory& memory();
 
 bool available(facility f);

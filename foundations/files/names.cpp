@@ -160,6 +160,13 @@ outcome lookunder(place& p)
     return lookentry(p.folder, p.entry, p.fd, p.st);
 }
 
+bool namestands(int folder, const std::string& name, const struct stat& st)
+{
+    struct stat under;
+    return ::fstatat(folder, name.c_str(), &under, AT_SYMLINK_NOFOLLOW) == 0 &&
+           samefile(st, under);
+}
+
 bool trustedlink(const struct stat& st)
 {
     return S_ISLNK(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == 0);

@@ -218,10 +218,7 @@ outcome readpermissions(const place& p, const std::string& name,
     outcome o =
         readaclat(p.fd, p.pathof(name), false, accessaclname, out.acl, byname);
     if (!byname) return o;
-    struct stat now;
-    if (o.ok() &&
-        (::fstatat(p.folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-         !samefile(now, st)))
+    if (o.ok() && !namestands(p.folder, name, st))
         o = ofkind(filekind::changed);
     return o;
 }

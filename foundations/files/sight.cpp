@@ -114,14 +114,6 @@ bool showsotherthanstored(int fd)
     return false;
 }
 
-// True where the folder of `p` refused a rename and the removal of the
-// temporary name beside it earlier in the run (an append-only folder).
-bool refusesrenames(const place& p)
-{
-    struct stat here;
-    return ::fstat(p.folder, &here) == 0 && refusedrenames(here);
-}
-
 // Holds the regular file `p` exclusively for the rest of its replacement
 // (the only lock of a run that cannot lock the folder). It is opened for
 // reading (readable then, to compare its text), else for writing; one the
@@ -142,11 +134,9 @@ outcome hold(place& p, heldfile& h)
     bool held = false;
     o = holdlock(h.fd.get(), true, filereason::file, held);
     if (!o.ok()) return o;
-    struct stat now;
-    if (::fstatat(p.folder, p.entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !samefile(now, p.st))
-        return ofkind(filekind::changed);
+    if (!namestands(p.folder, p.entry, p.st)) return ofkind(filekind::changed);
     // Its names as they stand now that no run changes them.
+    struct stat now;
     if (::fstat(p.fd, &now) == 0) p.st = now;
     return done();
 }
@@ -198,7 +188,7 @@ outcome look(place& p, const std::string& text, bool durable, sight& s)
     s.furthernames = furthernames(p);
     s.namesbywriters = s.furthernames && namesbywriters(p);
     s.showsother = showsotherthanstored(p.fd);
-    s.folderrefuses = refusesrenames(p);
+    s.folderrefuses = refusedrenames(p.folder);
     s.foldertakesfiles = folderwritable(p.folder);
     return done();
 }

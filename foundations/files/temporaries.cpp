@@ -36,20 +36,21 @@ bool available(facility f) { return !memory().turneddown[static_cast<int>(f)]; }
 
 void turndown(facility f) { memory().turneddown[static_cast<int>(f)] = true; }
 
-bool refusedrenames(const struct stat& st)
+bool refusedrenames(int folder)
 {
+    struct stat here;
+    if (::fstat(folder, &here) != 0) return false;
     for (const ownedfd& fd : memory().refusingfolders) {
         struct stat held;
-        if (::fstat(fd.get(), &held) == 0 && samefile(held, st)) return true;
+        if (::fstat(fd.get(), &held) == 0 && samefile(held, here)) return true;
     }
     return false;
 }
 
-void rememberrefusing(int fd)
+void rememberrefusing(int folder)
 {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || refusedrenames(st)) return;
-    ownedfd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (refusedrenames(folder)) return;
+    ownedfd copy(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (copy.get() >= 0) memory().refusingfolders.push_back(std::move(copy));
 }
 

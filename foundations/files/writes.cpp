@@ -96,9 +96,6 @@ outcome maketemp(const place& p, const plan& pl, const std::string& text,
                     ? openunnamed(p, old != nullptr ? newfilemode : mode, t)
                     : opennamed(p, old != nullptr ? privatemode : mode, t);
     if (!o.ok()) return o;
-    // Held until it has taken its name, so that another run that finds it
-    // there waits (where the folder cannot be locked).
-    static_cast<void>(::flock(t.fd, LOCK_EX | LOCK_NB));
     // A replacement's owner, group and ACL before the text (a refusal
     // costs no write), its mode after it (a write may clear set-id bits).
     if (old != nullptr)
@@ -106,6 +103,10 @@ outcome maketemp(const place& p, const plan& pl, const std::string& text,
     else if (t.unnamed)
         o = giveumask(t.fd, p, mode);
     if (o.ok() && forlink) o = narrowforlink(t, p, mode);
+    // Held (the temporary it ends as, where narrowing made it anew) until
+    // it has taken its name, so that another run that finds it there waits
+    // (where the folder cannot be locked).
+    if (o.ok()) static_cast<void>(::flock(t.fd, LOCK_EX | LOCK_NB));
     if (o.ok()) o = writeall(t.fd, text.data(), text.size(), 0);
     if (o.ok() && old != nullptr) o = givemode(t.fd, *old);
     if (o.ok() && durable && ::fsync(t.fd) != 0) o = lasterror();
@@ -346,11 +347,8 @@ outcome renameover(tempfile& t, const place& p, const permissions* old)
     // (else the old one is set aside, and what was put there stays).
     if (old != nullptr && readpermissions(p, aside, now).ok() && now != *old &&
         !givepermissions(t.fd, now).ok()) {
-        struct stat ours, under;
-        if (::fstat(t.fd, &ours) != 0 ||
-            ::fstatat(p.folder, p.entry.c_str(), &under, AT_SYMLINK_NOFOLLOW) !=
-                0 ||
-            !samefile(ours, under))
+        struct stat ours;
+        if (::fstat(t.fd, &ours) != 0 || !namestands(p.folder, p.entry, ours))
             return keepaside(p.folder, aside, p.entry, 0);
         if (::renameat(p.folder, aside.c_str(), p.folder, p.entry.c_str()) != 0)
             return keepaside(p.folder, aside, p.entry, errno);
@@ -381,10 +379,7 @@ outcome movein(tempfile& t, const place& p, const plan& pl, permissions* old,
     struct stat ours {};
     const bool open = t.fd >= 0 && ::fstat(t.fd, &ours) == 0;
     droptemp(t);
-    struct stat left;
-    if (!o.ok() && open && !temp.empty() &&
-        ::fstatat(p.folder, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
-        samefile(left, ours))
+    if (!o.ok() && open && !temp.empty() && namestands(p.folder, temp, ours))
         rememberrefusing(p.folder);
     return o;
 }
